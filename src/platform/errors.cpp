@@ -1,0 +1,13 @@
+#include "platform/errors.h"
+
+namespace platform {
+
+std::string WithFullStop(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+}  // namespace platform
