@@ -1,0 +1,86 @@
+#include "platform/application.h"
+
+#include <QIcon>
+#include <QScreen>
+
+#include "platform/application_title.h"
+#include "platform/form.h"
+
+namespace platform {
+namespace {
+
+std::string title;
+QWidget* mainForm = nullptr;
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : app_(argc, argv)
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quov.png")));
+    // Closing the main window ends the loop; the hidden About screen and
+    // Settings dialog must not keep it running.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+}
+
+int TApplication::Run()
+{
+    if (auto* main = dynamic_cast<TMainForm*>(mainForm)) {
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+        main->move(std::max(0, (desktop.width() - main->Width()) / 2),
+                   std::max(0, (desktop.height() - main->Height()) / 2));
+        main->show();
+        main->activateWindow();
+    }
+    return QApplication::exec();
+}
+
+void TApplication::DestroyForms()
+{
+    while (!forms_.empty())
+        forms_.pop_back();
+}
+
+const std::string& ApplicationTitle()
+{
+    if (title.empty())
+        title = ApplicationTitleFromPath(QCoreApplication::applicationFilePath().toStdString());
+    return title;
+}
+
+QWidget* MainForm()
+{
+    return mainForm;
+}
+
+void RegisterMainForm(QWidget* form)
+{
+    if (!mainForm)
+        mainForm = form;
+}
+
+void UnregisterMainForm(QWidget* form)
+{
+    if (mainForm == form)
+        mainForm = nullptr;
+}
+
+QRect MainFormOuterRect()
+{
+    if (auto* main = dynamic_cast<TMainForm*>(mainForm))
+        return {main->pos(), QSize(main->Width(), main->Height())};
+    return {};
+}
+
+QPoint CentredOnMainForm(QSize size)
+{
+    const QRect outer = MainFormOuterRect();
+    return {std::max(0, outer.left() + (outer.width() - size.width()) / 2),
+            std::max(0, outer.top() + (outer.height() - size.height()) / 2)};
+}
+
+}  // namespace platform

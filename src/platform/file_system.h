@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/errors.h"
+
+namespace platform {
+
+// The process's current directory, byte for byte as the system gives it.
+// Throws EInOutError ("Invalid filename", path not found) when the directory
+// has been removed.
+std::string GetCurrentDir();
+
+// True when something other than a directory exists at the path (links
+// followed).
+bool FileExists(const std::string& path);
+
+// Creates a new empty file and closes it. An existing file is never opened or
+// truncated: creation fails instead. Throws EInOutError for the cause.
+void CreateEmptyFile(const std::string& path);
+
+// The input/output error the run-time library reports for a system error
+// number: "Invalid filename", "File access denied", "Too many open files",
+// "Disk full", otherwise "I/O error <n>".
+EInOutError InOutErrorFor(int systemError);
+
+// The path a chain of symbolic links ends at; the end need not exist. A path
+// that is no link comes back unchanged.
+std::string ResolveLinks(const std::string& path);
+
+}  // namespace platform

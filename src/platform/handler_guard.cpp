@@ -1,0 +1,46 @@
+#include "platform/handler_guard.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/message_window.h"
+
+namespace platform {
+namespace {
+
+bool terminating = false;
+
+// Thrown by TerminateProgram to unwind the handler that called it.
+struct TerminateRequest {};
+
+}  // namespace
+
+void Guarded(const std::function<void()>& handler)
+{
+    if (terminating)
+        return;
+    try {
+        handler();
+    } catch (const TerminateRequest&) {
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    } catch (...) {
+        ShowErrorBox("Unknown error");
+    }
+}
+
+void TerminateProgram()
+{
+    terminating = true;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(0);
+    throw TerminateRequest{};
+}
+
+bool Terminating()
+{
+    return terminating;
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/jpeg_decoder.h"
+
+#include "platform/errors.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include <jpeglib.h>
+
+namespace platform {
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which here jumps back
+// to the setjmp of the function that called into libjpeg. That jump must not
+// skip the destructor of any C++ object, so everything it crosses is plain
+// data and the exception is thrown only once libjpeg has returned.
+struct ErrorManager {
+    jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is one to us
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];  // the fatal error, else the first warning
+};
+
+struct Decoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+};
+
+// Replaces the default, which prints to stderr.
+void KeepFirstMessage(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (err->message[0] == '\0')
+        (*cinfo->err->format_message)(cinfo, err->message);
+}
+
+[[noreturn]] void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->message[0] = '\0';
+    KeepFirstMessage(cinfo);
+    std::longjmp(err->jump, 1);
+}
+
+// Reads the header and starts decompression; the output size is then known.
+bool Start(Decoder* d, const unsigned char* bytes, unsigned long size)
+{
+    d->cinfo.err = jpeg_std_error(&d->err.pub);
+    d->err.pub.error_exit = OnError;
+    d->err.pub.output_message = KeepFirstMessage;
+    if (setjmp(d->err.jump))
+        return false;
+    jpeg_create_decompress(&d->cinfo);
+    jpeg_mem_src(&d->cinfo, bytes, size);
+    jpeg_read_header(&d->cinfo, TRUE);
+    d->cinfo.out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(&d->cinfo);
+    return true;
+}
+
+bool ReadPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
+{
+    if (setjmp(d->err.jump))
+        return false;
+    while (d->cinfo.output_scanline < d->cinfo.output_height) {
+        JSAMPROW row = pixels + d->cinfo.output_scanline * bytesPerLine;
+        jpeg_read_scanlines(&d->cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&d->cinfo);
+    return true;
+}
+
+[[noreturn]] void Fail(Decoder& d, const char* reason)
+{
+    const std::string text = std::string("The JPEG picture cannot be decoded: ") + reason;
+    jpeg_destroy_decompress(&d.cinfo);
+    throw Exception(text);
+}
+
+}  // namespace
+
+QImage DecodeJpeg(const QByteArray& data)
+{
+    Decoder d{};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    if (!Start(&d, bytes, static_cast<unsigned long>(data.size())))
+        Fail(d, d.err.message);
+
+    QImage image(static_cast<int>(d.cinfo.output_width),
+                 static_cast<int>(d.cinfo.output_height), QImage::Format_RGBX8888);
+    if (image.isNull())
+        Fail(d, "the picture is too large");
+    if (!ReadPixels(&d, image.bits(), image.bytesPerLine()))
+        Fail(d, d.err.message);
+    // libjpeg pads a cut-off or damaged stream and goes on; a warning is the
+    // only sign of it.
+    if (d.err.pub.num_warnings > 0)
+        Fail(d, d.err.message);
+
+    jpeg_destroy_decompress(&d.cinfo);
+    return image;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// A Windows profile (INI) file. Section and key names match without regard
+// to letter case; blanks around names and values are dropped, and a value
+// wrapped in a pair of matching quotes loses them. Comment lines (";") and
+// lines without "=" are skipped; the first of duplicate sections or keys
+// wins. Lines may end in CRLF or LF, and a UTF-8 byte-order mark is skipped.
+
+// The key's value, or defaultValue when the file, the section or the key is
+// missing; at most 2047 bytes, cut back to a whole character. A value that is
+// not valid UTF-8 was written on Windows and is read as Windows-1251. Never
+// fails.
+std::string ReadProfileString(const std::string& path, const std::string& section,
+                              const std::string& key, const std::string& defaultValue);
+
+// Sets the key's value: a present key keeps its line, a missing key is added
+// at the end of its section, a missing section at the end of the file. Every
+// other byte of the file stays; new lines end with CRLF, and line breaks in
+// the value become spaces so that they cannot add lines. The new content
+// replaces the old one whole (or not at all), with the file's mode, owner and
+// links kept; a link is followed to the file it names. Returns false when the
+// file could not be written; it is then as it was.
+bool WriteProfileString(const std::string& path, const std::string& section,
+                        const std::string& key, const std::string& value);
+
+// The profile-file object of the options code: opening it only stores the
+// path. Every write is on disk when WriteString returns, so releasing the
+// object has nothing left to flush, however the operation ends.
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+
+    // Throws EIniFileException "Unable to write to <path>" when the write
+    // fails.
+    void WriteString(const std::string& section, const std::string& key,
+                     const std::string& value);
+
+private:
+    std::string fileName_;
+};
+
+}  // namespace platform

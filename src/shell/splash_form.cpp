@@ -1,0 +1,45 @@
+#include "shell/splash_form.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include "platform/controls.h"
+
+TSplashForm* SplashForm = nullptr;
+
+namespace {
+constexpr int kExposeDeadlineMs = 2000;
+}
+
+TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setFixedSize(169, 49);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    auto* label = new platform::TLabel(this, 24, 8, QStringLiteral("Loading..."),
+                                       platform::MakeFont(QStringLiteral("Times New Roman"), 27, true),
+                                       Qt::white);
+    label->SetBackground(Qt::black);
+}
+
+void TSplashForm::ShowAndPaint()
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    move(std::max(0, (desktop.width() - width()) / 2), std::max(0, (desktop.height() - height()) / 2));
+    show();
+    raise();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kExposeDeadlineMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

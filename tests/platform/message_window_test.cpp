@@ -1,0 +1,120 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "modal_driver.h"
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/handler_guard.h"
+#include "platform/message_window.h"
+
+namespace {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+    QPoint centreOffset;
+};
+
+// Records what the open box shows, then presses OK with the mouse.
+ModalDriver::Step Record(ShownBox& shown)
+{
+    return [&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown.title = box->windowTitle();
+        shown.text = box->text();
+        shown.icon = box->icon();
+        shown.format = box->textFormat();
+        for (QAbstractButton* button : box->buttons())
+            shown.buttons << button->text();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        shown.centreOffset = box->pos() - QPoint((screen.width() - box->width()) / 2,
+                                                 (screen.height() - box->height()) / 2);
+        modal::clickButton(modal, QStringLiteral("OK"));
+    };
+}
+
+}  // namespace
+
+TEST(MessageWindow, ShowsPlainTextCentredWithOneOkButton)
+{
+    ModalDriver driver;
+    ShownBox shown;
+    driver.then(Record(shown));
+    platform::ShowMessage("<b>Bob</b>: W - up\r\nsecond line");
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(shown.title, QString::fromStdString(platform::ApplicationTitle()));
+    EXPECT_EQ(shown.text, QStringLiteral("<b>Bob</b>: W - up\nsecond line"));
+    EXPECT_EQ(shown.format, Qt::PlainText);
+    EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(shown.centreOffset, QPoint(0, 0));
+}
+
+TEST(MessageWindow, EnterAndEscapePressOk)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        ModalDriver driver;
+        driver.then([key](QWidget* modal) { QTest::keyClick(modal, key); });
+        platform::ShowMessage("press a key");
+        EXPECT_TRUE(driver.done()) << key;
+        EXPECT_FALSE(driver.seen().join(QLatin1Char('|')).contains(QStringLiteral("stray"))) << key;
+    }
+}
+
+TEST(MessageWindow, TimerKeepsTickingWhileOpen)
+{
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    int ticksWhenClosed = -1;
+    ModalDriver driver;
+    driver.then([&](QWidget* modal) {
+        QTimer::singleShot(300, modal, [&, modal] {
+            ticksWhenClosed = ticks;
+            modal::clickButton(modal, QStringLiteral("OK"));
+        });
+    });
+    platform::ShowMessage("waiting");
+    EXPECT_GE(ticksWhenClosed, 8);
+}
+
+TEST(HandlerGuard, ShowsTheFailureInTheErrorBoxAndGoesOn)
+{
+    const struct {
+        const char* raised;
+        const char* shown;
+    } cases[] = {
+        {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+        {"Unable to write to /tmp/x/Options.ini", "Unable to write to /tmp/x/Options.ini."},
+        {"I/O error 21", "I/O error 21."},
+        {"already ends.", "already ends."},
+    };
+    for (const auto& c : cases) {
+        ModalDriver driver;
+        ShownBox shown;
+        driver.then(Record(shown));
+        bool after = false;
+        platform::Guarded([&] {
+            throw platform::Exception(c.raised);
+            after = true;
+        });
+        EXPECT_FALSE(after);
+        EXPECT_EQ(shown.text.toStdString(), c.shown);
+        EXPECT_EQ(shown.icon, QMessageBox::Critical);
+        EXPECT_EQ(shown.format, Qt::PlainText);
+        EXPECT_EQ(shown.title, QString::fromStdString(platform::ApplicationTitle()));
+    }
+}

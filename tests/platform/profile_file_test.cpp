@@ -1,0 +1,323 @@
+#include "platform/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_test_support.h"
+#include "platform/errors.h"
+
+namespace {
+
+using file_test::ReadBytes;
+using file_test::StatOf;
+using file_test::WriteBytes;
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    file_test::TempDir dir;
+    const std::string path = dir / "Options.ini";
+
+    // The names of everything in the directory, to see that no temporary
+    // file was left behind.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+struct ReadCase {
+    const char* what;
+    std::string content;
+    const char* section;
+    const char* key;
+    std::string expected;
+};
+
+TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
+{
+    const std::string longValue(3000, 'v');
+    const std::string cyrillic2000(2000, 'x');
+    const ReadCase cases[] = {
+        {"the key's value", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
+        {"missing section", "[Other]\r\nname1=Ann\r\n", "Options", "name1", "default"},
+        {"missing key", "[Options]\r\nname2=Bob\r\n", "Options", "name1", "default"},
+        {"empty file", "", "Options", "name1", "default"},
+        {"nothing after '='", "[Options]\r\nname1=\r\n", "Options", "name1", ""},
+        {"only blanks after '='", "[Options]\r\nname1=  \t\r\n", "Options", "name1", ""},
+        {"double quotes", "[Options]\r\nname1=\"Ann Lee\"\r\n", "Options", "name1", "Ann Lee"},
+        {"single quotes", "[Options]\r\nname1='Ann'\r\n", "Options", "name1", "Ann"},
+        {"unmatched quotes", "[Options]\r\nname1=\"Ann'\r\n", "Options", "name1", "\"Ann'"},
+        {"one quote", "[Options]\r\nname1=\"\r\n", "Options", "name1", "\""},
+        {"quotes inside", "[Options]\r\nname1=A \"B\" C\r\n", "Options", "name1", "A \"B\" C"},
+        {"blanks around everything", "  [ Options ]  \r\n\t name1 \t=  Ann Lee \t\r\n", "Options", "name1", "Ann Lee"},
+        {"letter case of names", "[OPTIONS]\r\nName1=Ann\r\n", "options", "NAME1", "Ann"},
+        {"first duplicate key", "[Options]\r\nname1=Ann\r\nname1=Bob\r\n", "Options", "name1", "Ann"},
+        {"first duplicate section", "[Options]\r\nname2=Bob\r\n[Options]\r\nname1=Ann\r\n", "Options", "name1", "default"},
+        {"comment line", "[Options]\r\n;name1=Ann\r\nname1=Bob\r\n", "Options", "name1", "Bob"},
+        {"line without '='", "[Options]\r\nname1\r\nname1=Bob\r\n", "Options", "name1", "Bob"},
+        {"key before any section", "name1=Ann\r\n[Options]\r\n", "Options", "name1", "default"},
+        {"key of the next section", "[Options]\r\n[Other]\r\nname1=Ann\r\n", "Options", "name1", "default"},
+        {"'=' in the value", "[Options]\r\nname1=a=b\r\n", "Options", "name1", "a=b"},
+        {"LF line ends", "[Options]\nname2=Bob\nname1=Ann\n", "Options", "name1", "Ann"},
+        {"no line end at the end", "[Options]\r\nscore=7", "Options", "score", "7"},
+        {"byte-order mark", "\xEF\xBB\xBF[Options]\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
+        {"text after the header", "[Options] ; game\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
+        {"UTF-8 name", "[Options]\r\nname1=Игорь\r\n", "Options", "name1", "Игорь"},
+        {"Windows-1251 name", "[Options]\r\nname1=\xC8\xE3\xEE\xF0\xFC\r\n", "Options", "name1", "Игорь"},
+        {"3000-byte value", "[Options]\r\nname1=" + longValue + "\r\n", "Options", "name1", longValue.substr(0, 2047)},
+        {"long Windows-1251 value keeps 2047 characters",
+         "[Options]\r\nname1=" + std::string(3000, '\xC0') + "\r\n", "Options", "name1",
+         [] { std::string a; for (int i = 0; i < 2047; ++i) a += "А"; return a; }()},
+        {"long UTF-8 value cut to a whole character",
+         "[Options]\r\nname1=x" + [] { std::string z; for (int i = 0; i < 1500; ++i) z += "Ж"; return z; }() + "\r\n",
+         "Options", "name1",
+         "x" + [] { std::string z; for (int i = 0; i < 1023; ++i) z += "Ж"; return z; }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.content);
+        EXPECT_EQ(platform::ReadProfileString(path, c.section, c.key, "default"), c.expected);
+    }
+}
+
+TEST_F(ProfileFileTest, ReadOfWhatIsNoReadableFileGivesTheDefault)
+{
+    EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
+    EXPECT_EQ(platform::ReadProfileString(dir / "gone/Options.ini", "Options", "name1", "previous"), "previous");
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
+}
+
+struct WriteCase {
+    const char* what;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(ProfileFileTest, WriteChangesOnlyTheValueOrAddsALine)
+{
+    const std::string mixed =
+        "; options of the game\r\n"
+        "[Other]\r\n"
+        "name1=Elsewhere\r\n"
+        "\r\n"
+        "[Options]\r\n"
+        "score=3\r\n"
+        "NAME1 = Ann\r\n"
+        "; players end here\r\n"
+        "\r\n"
+        "[Last]\n"
+        "x=1\n";
+    const WriteCase cases[] = {
+        {"empty file", "", "Options", "name1", "Player1", "[Options]\r\nname1=Player1\r\n"},
+        {"present key keeps its line, letter case and blanks", mixed, "Options", "name1", "Bob",
+         "; options of the game\r\n[Other]\r\nname1=Elsewhere\r\n\r\n[Options]\r\nscore=3\r\nNAME1 = Bob\r\n"
+         "; players end here\r\n\r\n[Last]\n""x=1\n"},
+        {"keys in another order keep it", "[Options]\r\nscore=3\r\nspeed=2\r\nname1=Ann\r\n", "Options", "speed", "9",
+         "[Options]\r\nscore=3\r\nspeed=9\r\nname1=Ann\r\n"},
+        {"missing key after the section's last key", mixed, "Options", "speed", "5",
+         "; options of the game\r\n[Other]\r\nname1=Elsewhere\r\n\r\n[Options]\r\nscore=3\r\nNAME1 = Ann\r\n"
+         "speed=5\r\n; players end here\r\n\r\n[Last]\n""x=1\n"},
+        {"missing key in an empty section", "[Options]\n[Last]\n", "Options", "score", "5",
+         "[Options]\nscore=5\r\n[Last]\n"},
+        {"missing key after a last line without line end", "[Options]\r\nscore=3", "Options", "speed", "5",
+         "[Options]\r\nscore=3\r\nspeed=5\r\n"},
+        {"missing section at the end", "[Other]\r\nx=1\r\n", "Options", "name1", "Ann",
+         "[Other]\r\nx=1\r\n[Options]\r\nname1=Ann\r\n"},
+        {"missing section after a last line without line end", "[Other]\nx=1", "Options", "name1", "Ann",
+         "[Other]\nx=1\r\n[Options]\r\nname1=Ann\r\n"},
+        {"LF file keeps its LF line", "[Options]\nname1=Ann\nscore=3\n", "Options", "name1", "Bob",
+         "[Options]\nname1=Bob\nscore=3\n"},
+        {"only the first duplicate changes", "[Options]\r\nname1=A\r\nname1=B\r\n[options]\r\nname1=C\r\n", "Options",
+         "name1", "Z", "[Options]\r\nname1=Z\r\nname1=B\r\n[options]\r\nname1=C\r\n"},
+        {"byte-order mark stays", "\xEF\xBB\xBF[Options]\r\nname1=Ann\r\n", "Options", "name1", "Bob",
+         "\xEF\xBB\xBF[Options]\r\nname1=Bob\r\n"},
+        {"byte-order mark alone", "\xEF\xBB\xBF", "Options", "name1", "Bob", "\xEF\xBB\xBF[Options]\r\nname1=Bob\r\n"},
+        {"empty value", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "", "[Options]\r\nname1=\r\n"},
+        {"line breaks in the value become spaces", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "a\r\n[x]\nb\rc",
+         "[Options]\r\nname1=a  [x] b c\r\n"},
+        {"Windows-1251 bytes elsewhere stay", "[Options]\r\nname1=\xC8\xE3\xEE\r\nscore=1\r\n", "Options", "score", "2",
+         "[Options]\r\nname1=\xC8\xE3\xEE\r\nscore=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.before);
+        ASSERT_TRUE(platform::WriteProfileString(path, c.section, c.key, c.value));
+        EXPECT_EQ(ReadBytes(path), c.after);
+    }
+}
+
+TEST_F(ProfileFileTest, WrittenValuesReadBack)
+{
+    const char* const values[] = {"Игорь", "", "a=b", "10", "Ann Lee"};
+    platform::TIniFile ini(path);
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        ini.WriteString("Options", "name1", value);
+        EXPECT_EQ(ini.ReadString("Options", "name1", "default"), value);
+    }
+}
+
+TEST_F(ProfileFileTest, OpeningTheObjectTouchesNoFile)
+{
+    { platform::TIniFile ini(path); }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ProfileFileTest, WriteCreatesAMissingFileWithTheUsualMode)
+{
+    const mode_t mask = umask(022);
+    platform::TIniFile(path).WriteString("Options", "speed", "5");
+    umask(mask);
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\nspeed=5\r\n");
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0644u);
+}
+
+TEST_F(ProfileFileTest, WriteKeepsTheModeAndLeavesNoTemporaryFile)
+{
+    WriteBytes(path, "[Options]\r\nscore=3\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    platform::TIniFile(path).WriteString("Options", "score", "4");
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\nscore=4\r\n");
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Options.ini"});
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileFailsAndStaysUntouched)
+{
+    const std::string before = "[Options]\r\nname1=Ann\r\n";
+    WriteBytes(path, before);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    file_test::GiveToUnprivilegedUser(dir.path().string());
+    file_test::GiveToUnprivilegedUser(path);
+
+    const std::string outcome = file_test::RunUnprivileged([&] {
+        platform::TIniFile ini(path);
+        const std::string read = ini.ReadString("Options", "name1", "default");
+        try {
+            ini.WriteString("Options", "name1", "Bob");
+            return read + "|written";
+        } catch (const platform::EIniFileException& e) {
+            return read + "|" + e.what();
+        }
+    });
+    EXPECT_EQ(outcome, "Ann|Unable to write to " + path);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Options.ini"});
+}
+
+TEST_F(ProfileFileTest, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace)
+{
+    WriteBytes(path, "[Options]\r\nname1=Ann\r\nscore=3\r\n");
+    file_test::GiveToUnprivilegedUser(path);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const ino_t inode = StatOf(path).st_ino;
+
+    const std::string outcome = file_test::RunUnprivileged([&] {
+        platform::TIniFile ini(path);
+        ini.WriteString("Options", "name1", "Bob");
+        ini.WriteString("Options", "score", "10");
+        ini.WriteString("Options", "speed", "1");
+        return std::string("written");
+    });
+    EXPECT_EQ(outcome, "written");
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\nname1=Bob\r\nscore=10\r\nspeed=1\r\n");
+    EXPECT_EQ(StatOf(path).st_ino, inode);
+
+    // A shorter content must not leave the old tail behind.
+    const std::string shorterOutcome = file_test::RunUnprivileged([&] {
+        platform::TIniFile(path).WriteString("Options", "name1", "");
+        return std::string("written");
+    });
+    EXPECT_EQ(shorterOutcome, "written");
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\nname1=\r\nscore=10\r\nspeed=1\r\n");
+}
+
+TEST_F(ProfileFileTest, HardLinkedFileStaysOneFile)
+{
+    const std::string other = dir / "backup.ini";
+    WriteBytes(path, "[Options]\r\nscore=3\r\n");
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+
+    platform::TIniFile(path).WriteString("Options", "score", "9");
+
+    EXPECT_EQ(ReadBytes(other), "[Options]\r\nscore=9\r\n");
+    EXPECT_EQ(StatOf(path).st_ino, StatOf(other).st_ino);
+    EXPECT_EQ(StatOf(path).st_nlink, 2u);
+}
+
+TEST_F(ProfileFileTest, SymbolicLinkUpdatesItsTargetAndStaysALink)
+{
+    std::filesystem::create_directory(dir.path() / "real");
+    const std::string target = dir / "real/game.ini";
+    WriteBytes(target, "[Options]\r\nscore=3\r\n");
+    std::filesystem::create_symlink("real/game.ini", path);
+
+    platform::TIniFile(path).WriteString("Options", "score", "8");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(target), "[Options]\r\nscore=8\r\n");
+    EXPECT_EQ(platform::ReadProfileString(path, "Options", "score", ""), "8");
+}
+
+TEST_F(ProfileFileTest, DanglingSymbolicLinkCreatesItsTarget)
+{
+    std::filesystem::create_symlink("game.ini", path);
+    platform::TIniFile(path).WriteString("Options", "score", "8");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(dir / "game.ini"), "[Options]\r\nscore=8\r\n");
+}
+
+TEST_F(ProfileFileTest, FileOfAnotherUserKeepsItsOwner)
+{
+    if (!file_test::RunningAsRoot())
+        GTEST_SKIP() << "only root can write a file of another user";
+    WriteBytes(path, "[Options]\r\nscore=3\r\n");
+    file_test::GiveToUnprivilegedUser(path);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+
+    platform::TIniFile(path).WriteString("Options", "score", "6");
+
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\nscore=6\r\n");
+    EXPECT_EQ(StatOf(path).st_uid, file_test::kUnprivilegedId);
+    EXPECT_EQ(StatOf(path).st_gid, file_test::kUnprivilegedId);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0600u);
+}
+
+TEST_F(ProfileFileTest, WriteWhereNoFileCanBeFailsWithThePath)
+{
+    std::filesystem::create_directory(path);
+    const std::string missingDir = dir / "gone/Options.ini";
+    for (const std::string& where : {path, missingDir}) {
+        SCOPED_TRACE(where);
+        platform::TIniFile ini(where);
+        try {
+            ini.WriteString("Options", "name1", "Ann");
+            ADD_FAILURE() << "written";
+        } catch (const platform::EIniFileException& e) {
+            EXPECT_EQ(e.what(), "Unable to write to " + where);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(path));
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+}  // namespace
