@@ -11,13 +11,30 @@ namespace platform {
 
 QFont MakeFont(const QString& face, int pixelHeight, bool bold)
 {
+    // Faces this desktop may lack, with the installed face closest in width;
+    // fontconfig finds Times New Roman and Courier New's metric twins itself.
+    static const struct {
+        const char* face;
+        const char* fallback;
+        QFont::StyleHint hint;
+    } kFallbacks[] = {
+        {"Arial Black", "Liberation Sans", QFont::SansSerif},
+        {"MS Sans Serif", "Liberation Sans", QFont::SansSerif},
+        {"Garamond", "Liberation Serif", QFont::Serif},
+        {"Times New Roman", "Liberation Serif", QFont::Serif},
+        {"Courier New", "Liberation Mono", QFont::TypeWriter},
+    };
     QFont font(face);
+    for (const auto& known : kFallbacks) {
+        if (face == QLatin1String(known.face)) {
+            font.setFamilies({face, QString::fromLatin1(known.fallback)});
+            font.setStyleHint(known.hint);
+        }
+    }
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
-    font.setStyleHint(face.contains(QLatin1String("Courier")) ? QFont::TypeWriter
-                      : face.contains(QLatin1String("Times")) || face == QLatin1String("Garamond")
-                          ? QFont::Serif
-                          : QFont::SansSerif);
+    if (face == QLatin1String("Arial Black"))
+        font.setWeight(QFont::Black);
     return font;
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 // Random play from states that a complete options load can reach: ticks,
 // key releases (most of them steering a paddle towards the ball, as players
-// do, which brings about the paddle hits at the lines), resizes (which put everything back into the serve layout),
-// the Game commands and option loads with speeds 1 to 10, steps 36 to 45 or
-// 26 to 35 and target scores 1 to 10.
+// do, which brings about the paddle hits at the lines), resizes (which put
+// everything back into the serve layout), the Game commands and option loads
+// with speeds 1 to 10, steps 36 to 45 or 26 to 35 and target scores 1 to 10.
 class RandomPlay {
 public:
     explicit RandomPlay(unsigned seed) : rng_(seed)
@@ -53,6 +53,9 @@ public:
 
     int checkedTicks = 0;
     int wins = 0;
+    // Ticks that left the ball on the outer bound at the left or below the
+    // bottom line, which only a paddle hit cancelling a reversal can do.
+    int cancelledReversals = 0;
 
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
@@ -179,6 +182,8 @@ private:
         ASSERT_LE(x, window_.width - 17 + speed_);
         ASSERT_GE(y, 1 - speed_);
         ASSERT_LE(y, window_.height - 85 + speed_);
+        if (x == -speed_ || y > window_.height - 85)
+            ++cancelledReversals;
     }
 
     static int Score(const platform::TextControl& text) { return std::stoi(text.Caption()); }
@@ -196,6 +201,7 @@ TEST(RandomPlay, BallStaysWithinTheFieldsBoundsAndPaddlesInsideTheField)
 {
     int checkedTicks = 0;
     int wins = 0;
+    int cancelledReversals = 0;
     for (unsigned seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         RandomPlay play(seed);
@@ -204,9 +210,11 @@ TEST(RandomPlay, BallStaysWithinTheFieldsBoundsAndPaddlesInsideTheField)
         }
         checkedTicks += play.checkedTicks;
         wins += play.wins;
+        cancelledReversals += play.cancelledReversals;
     }
     EXPECT_GT(checkedTicks, 100000);
     EXPECT_GT(wins, 0);
+    EXPECT_GT(cancelledReversals, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "match/paddle_keys.h"
 
-#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "match/tick.h"
 
-#include <climits>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>

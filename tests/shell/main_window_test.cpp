@@ -220,3 +220,22 @@ TEST_F(MainWindowTest, WinIsAnnouncedWithTheScoreAndTheBallServed)
     EXPECT_EQ(Match->Running, 0);
     EXPECT_EQ(At(*Form1->ball), (Box{100, 125}));
 }
+
+TEST_F(MainWindowTest, PlaysOnWithPositionsFarOutsideTheField)
+{
+    // A partly failed load can leave -128 as the ball's speed, which stays
+    // -128 when reversed; the ball then runs out past the 32-bit limits.
+    Match->BallDX = -128;
+    Match->BallDY = -128;
+    Match->WinScore = 127;
+    Match->Running = 1;
+    Form1->ball->move(-2147483600, 2147483600);
+    for (int tick = 0; tick < 100; ++tick) {
+        Form1->Timer1Timer();
+        if (tick % 50 == 0)
+            (void)Form1->grab();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Match->BallDX, -128);
+    EXPECT_EQ(Match->Running, 1);
+}

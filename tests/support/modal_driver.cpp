@@ -18,6 +18,16 @@ ModalDriver::ModalDriver(int deadlineMs) : deadlineMs_(deadlineMs)
     timer_.setInterval(kPollMs);
     QObject::connect(&timer_, &QTimer::timeout, this, &ModalDriver::poll);
     timer_.start();
+    // A window shown anew counts as a new window, even when the one shown
+    // before was the same object and no poll saw it hidden in between.
+    QApplication::instance()->installEventFilter(this);
+}
+
+bool ModalDriver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched == lastActedOn_)
+        lastActedOn_ = nullptr;
+    return QObject::eventFilter(watched, event);
 }
 
 ModalDriver::~ModalDriver() = default;
@@ -40,10 +50,10 @@ void ModalDriver::poll()
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible() || !modal->windowHandle() || !modal->windowHandle()->isExposed())
         return;
-    const bool sameWindow = !steps_.empty() && steps_.front().sameWindow;
-    if (modal == lastActedOn_ && !sameWindow)
-        return;
-    if (!steps_.empty() && elapsedMs_ < deadlineMs_) {
+    const bool pastDeadline = elapsedMs_ >= deadlineMs_;
+    if (!steps_.empty() && !pastDeadline) {
+        if (modal == lastActedOn_ && !steps_.front().sameWindow)
+            return;
         Step step = std::move(steps_.front().step);
         steps_.pop_front();
         lastActedOn_ = modal;
@@ -56,11 +66,12 @@ void ModalDriver::poll()
         step(modal);
         return;
     }
-    if (steps_.empty() || elapsedMs_ >= deadlineMs_) {
-        seen_ << QStringLiteral("stray: ") + modal->windowTitle();
-        lastActedOn_ = modal;
-        modal->close();
-    }
+    // The window the last step acted on gets until the deadline to close.
+    if (modal == lastActedOn_ && !pastDeadline)
+        return;
+    seen_ << QStringLiteral("stray: ") + modal->windowTitle();
+    lastActedOn_ = modal;
+    modal->close();
 }
 
 namespace modal {

@@ -31,6 +31,9 @@ public:
     // a message box, or the title alone).
     const QStringList& seen() const { return seen_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void poll();
 

@@ -1,0 +1,422 @@
+"""A private X session for driving the game as a player does.
+
+XServer starts its own Xvfb on a free display; XClient talks to it through
+Xlib and XTest (real key, pointer and client-message events, no window
+manager); Game runs the built binary in a directory of its own. Screenshots
+are taken with ImageMagick's `import`. Every wait polls against a deadline.
+"""
+
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    """Runs in a child before exec: the child gets SIGKILL when we die."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _terminate_on_sigterm():
+    """CTest ends a test that runs over its time with SIGTERM; turn that into
+    an exception so that every cleanup still runs."""
+    def handler(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, handler)
+
+
+_terminate_on_sigterm()
+
+
+def wait_for(condition, timeout, what, interval=0.05):
+    """Polls condition() until it returns a true value, which is returned.
+    Raises AssertionError naming `what` when the deadline passes."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def wait_stable(sample, timeout, what, settle=0.3):
+    """Polls sample() until it returns the same value for `settle` seconds
+    and returns that value."""
+    deadline = time.monotonic() + timeout
+    last = sample()
+    since = time.monotonic()
+    while True:
+        time.sleep(0.05)
+        now = sample()
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= settle:
+            return now
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what} to settle")
+
+
+def _kill(process, grace):
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(grace)
+
+
+class XServer:
+    """An Xvfb on a display number it picks itself (-displayfd)."""
+
+    def __init__(self, width=1280, height=1024, timeout=15):
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+            os.close(write_end)
+            write_end = -1
+            number = b""
+            deadline = time.monotonic() + timeout
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    self.stop()
+                    raise RuntimeError("Xvfb did not report its display number")
+                number += chunk
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.display = ":" + number.decode().strip()
+
+    def environment(self):
+        """The environment of a program shown on this display: the inherited
+        one without any Qt setting that would move it off the display."""
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+        env["DISPLAY"] = self.display
+        env["QT_QPA_PLATFORM"] = "xcb"
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def run(self, *command, timeout=20):
+        """Runs an X utility on this display and returns its stdout."""
+        done = subprocess.run(command, env=self.environment(), capture_output=True,
+                              timeout=timeout)
+        if done.returncode != 0:
+            raise RuntimeError(f"{' '.join(command)} failed: {done.stderr.decode(errors='replace')}")
+        return done.stdout
+
+    def stop(self):
+        _kill(self.process, 5)
+
+
+class Image:
+    """A screenshot as 8-bit RGB rows, origin at the top left."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields = []
+        position = 0
+        while len(fields) < 4:
+            while data[position:position + 1].isspace():
+                position += 1
+            if data[position:position + 1] == b"#":
+                position = data.index(b"\n", position)
+                continue
+            end = position
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[position:end])
+            position = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("expected an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        pixels = data[position + 1:position + 1 + width * height * 3]
+        return cls(width, height, pixels)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def bounds(self, colours, left, top, right, bottom):
+        """The smallest box (left, top, right, bottom; right and bottom
+        exclusive) holding every pixel of `colours` inside the given box, or
+        None when there is none."""
+        right, bottom = min(right, self.width), min(bottom, self.height)
+        patterns = [bytes(c) for c in colours]
+        found = None
+        for y in range(max(top, 0), bottom):
+            row = self.rgb[(y * self.width) * 3:(y * self.width + right) * 3]
+            xs = []
+            for pattern in patterns:
+                start = max(left, 0) * 3
+                while True:
+                    i = row.find(pattern, start)
+                    if i < 0:
+                        break
+                    if i % 3 == 0:
+                        xs.append(i // 3)
+                        start = i + 3
+                    else:
+                        start = i + 1
+            if xs:
+                lo, hi = min(xs), max(xs) + 1
+                if found is None:
+                    found = [lo, y, hi, y + 1]
+                else:
+                    found = [min(found[0], lo), found[1], max(found[2], hi), y + 1]
+        return tuple(found) if found else None
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+_IS_VIEWABLE = 2
+_CLIENT_MESSAGE = 33
+_REVERT_TO_PARENT = 2
+
+_x11 = ctypes.CDLL("libX11.so.6")
+_xtst = ctypes.CDLL("libXtst.so.6")
+_ulong_p = ctypes.POINTER(ctypes.c_ulong)
+_x11.XOpenDisplay.restype = ctypes.c_void_p
+_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_x11.XDefaultRootWindow.restype = ctypes.c_ulong
+_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x11.XInternAtom.restype = ctypes.c_ulong
+_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, _ulong_p, _ulong_p,
+                            ctypes.POINTER(_ulong_p), ctypes.POINTER(ctypes.c_uint)]
+_x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(_WindowAttributes)]
+_x11.XGetWindowProperty.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+    ctypes.c_int, ctypes.c_ulong, _ulong_p, ctypes.POINTER(ctypes.c_int), _ulong_p,
+    _ulong_p, ctypes.POINTER(ctypes.c_void_p)]
+_x11.XFree.argtypes = [ctypes.c_void_p]
+_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+_x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+_x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                            ctypes.POINTER(_Event)]
+_xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+_xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_int, ctypes.c_ulong]
+
+# A window vanishing between listing and asking is normal here; Xlib's own
+# handler would end the process over it.
+_ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_errors = _ERROR_HANDLER_TYPE(lambda display, event: 0)
+_x11.XSetErrorHandler(_ignore_errors)
+
+
+class Window:
+    """A top-level window as listed at one moment."""
+
+    def __init__(self, wid, name, x, y, width, height, viewable):
+        self.id, self.name = wid, name
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.viewable = viewable
+
+    def __repr__(self):
+        return f"<window 0x{self.id:x} {self.name!r} {self.width}x{self.height}+{self.x}+{self.y}>"
+
+
+class XClient:
+    """One Xlib connection: lists windows and sends input through XTest."""
+
+    def __init__(self, server):
+        self.server = server
+        self.display = _x11.XOpenDisplay(server.display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {server.display}")
+        self.root = _x11.XDefaultRootWindow(self.display)
+        self._atoms = {}
+
+    def close(self):
+        if self.display:
+            _x11.XCloseDisplay(self.display)
+            self.display = None
+
+    def atom(self, name):
+        if name not in self._atoms:
+            self._atoms[name] = _x11.XInternAtom(self.display, name.encode(), 0)
+        return self._atoms[name]
+
+    def _name(self, wid):
+        for prop, kind in (("_NET_WM_NAME", "UTF8_STRING"), ("WM_NAME", "STRING")):
+            actual = ctypes.c_ulong()
+            fmt = ctypes.c_int()
+            count = ctypes.c_ulong()
+            after = ctypes.c_ulong()
+            data = ctypes.c_void_p()
+            status = _x11.XGetWindowProperty(
+                self.display, wid, self.atom(prop), 0, 4096, 0, 0, ctypes.byref(actual),
+                ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
+            if status == 0 and data.value:
+                text = ctypes.string_at(data.value, count.value)
+                _x11.XFree(data)
+                if actual.value:
+                    return text.decode("utf-8" if kind == "UTF8_STRING" else "latin-1",
+                                       errors="replace")
+        return ""
+
+    def windows(self):
+        """The top-level windows, bottom to top."""
+        _x11.XSync(self.display, 0)
+        root = ctypes.c_ulong()
+        parent = ctypes.c_ulong()
+        children = _ulong_p()
+        count = ctypes.c_uint()
+        if not _x11.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            return []
+        ids = [children[i] for i in range(count.value)]
+        if children:
+            _x11.XFree(children)
+        found = []
+        for wid in ids:
+            attributes = _WindowAttributes()
+            if not _x11.XGetWindowAttributes(self.display, wid, ctypes.byref(attributes)):
+                continue
+            found.append(Window(wid, self._name(wid), attributes.x, attributes.y,
+                                attributes.width, attributes.height,
+                                attributes.map_state == _IS_VIEWABLE))
+        return found
+
+    def visible(self, name=None):
+        return [w for w in self.windows()
+                if w.viewable and (name is None or w.name == name)]
+
+    def window(self, wid):
+        for w in self.windows():
+            if w.id == wid:
+                return w
+        return None
+
+    def wait_window(self, name, timeout=15):
+        return wait_for(lambda: next(iter(self.visible(name)), None), timeout,
+                        f"a visible window named {name!r}")
+
+    def focus(self, window):
+        _x11.XSetInputFocus(self.display, window.id, _REVERT_TO_PARENT, 0)
+        _x11.XSync(self.display, 0)
+
+    def key(self, keycode, press):
+        _xtst.XTestFakeKeyEvent(self.display, keycode, 1 if press else 0, 0)
+        _x11.XSync(self.display, 0)
+
+    def tap(self, *keycodes):
+        """Presses the keys in order and releases them in reverse order."""
+        for code in keycodes:
+            self.key(code, True)
+        for code in reversed(keycodes):
+            self.key(code, False)
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to (x, y) on the screen and clicks."""
+        _xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        _x11.XSync(self.display, 0)
+        time.sleep(0.05)
+        _xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
+        _xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
+        _x11.XSync(self.display, 0)
+
+    def resize(self, window, width, height):
+        _x11.XResizeWindow(self.display, window.id, width, height)
+        _x11.XSync(self.display, 0)
+
+    def close_box(self, window):
+        """What a window manager sends when the close box is clicked."""
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = window.id
+        event.client.message_type = self.atom("WM_PROTOCOLS")
+        event.client.format = 32
+        event.client.data[0] = self.atom("WM_DELETE_WINDOW")
+        event.client.data[1] = 0
+        _x11.XSendEvent(self.display, window.id, 0, 0, ctypes.byref(event))
+        _x11.XSync(self.display, 0)
+
+    def screenshot(self, window):
+        return Image.from_ppm(self.server.run("import", "-window", hex(window.id), "-depth", "8", "ppm:-"))
+
+
+class Game:
+    """The game binary running on a server, in a fresh directory."""
+
+    def __init__(self, binary, server, options=None):
+        self.directory = tempfile.mkdtemp(prefix="quov-e2e-")
+        self.options_path = os.path.join(self.directory, "Options.ini")
+        if options is not None:
+            with open(self.options_path, "wb") as f:
+                f.write(options)
+        env = server.environment()
+        env["XDG_RUNTIME_DIR"] = self.directory
+        self.log_path = os.path.join(self.directory, "quov.log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([binary], cwd=self.directory, env=env,
+                                            stdout=log, stderr=log,
+                                            preexec_fn=_die_with_parent)
+
+    def options(self):
+        with open(self.options_path, "rb") as f:
+            return f.read()
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the game was still running after {timeout} s") from None
+
+    def stop(self):
+        _kill(self.process, 5)
+        shutil.rmtree(self.directory)

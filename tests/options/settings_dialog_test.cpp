@@ -1,0 +1,598 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <ostream>
+
+#include "main_window_fixture.h"
+#include "modal_driver.h"
+
+namespace {
+
+const QByteArray kFirstStartFile =
+    "[Options]\r\nname1=Player1\r\nname2=Player2\r\nspeedball=5\r\nspeed=5\r\nscore=5\r\n";
+
+// What the dialog shows: the two names and the three slider positions.
+struct Shown {
+    QString name1;
+    QString name2;
+    int ball;
+    int paddle;
+    int score;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown)
+{
+    return out << '"' << shown.name1.toStdString() << "\" \"" << shown.name2.toStdString() << "\" "
+               << shown.ball << ' ' << shown.paddle << ' ' << shown.score;
+}
+
+Shown ShownNow()
+{
+    return {Settings->Edit1->text(), Settings->Edit2->text(), Settings->tr1->value(),
+            Settings->tr2->value(), Settings->tr3->value()};
+}
+
+QByteArray OptionsText(const QByteArray& name1, const QByteArray& name2, const QByteArray& speedBall,
+                       const QByteArray& speed, const QByteArray& score)
+{
+    return "[Options]\r\nname1=" + name1 + "\r\nname2=" + name2 + "\r\nspeedball=" + speedBall
+           + "\r\nspeed=" + speed + "\r\nscore=" + score + "\r\n";
+}
+
+// Keys as the player presses them, to whatever has the focus.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// Typed characters carry their text (QTest::keyClicks cannot type Cyrillic).
+void Type(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(focus, &press);
+        QApplication::sendEvent(focus, &release);
+    }
+}
+
+// Clicks into the edit and replaces its text by typing.
+void Retype(QLineEdit* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        Press(Qt::Key_Backspace);
+    else
+        Type(text);
+}
+
+void ClickApply()
+{
+    QTest::mouseClick(Settings->Button1, Qt::LeftButton);
+}
+
+// For an action that opens another modal window: the driver must be free to
+// handle that window, so the action runs from the dialog's own event loop.
+void Later(std::function<void()> action)
+{
+    QTimer::singleShot(0, Settings, std::move(action));
+}
+
+class SettingsDialogTest : public MainWindowTest {
+protected:
+    QByteArray FileBytes() const
+    {
+        QFile file(OptionsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void WriteFile(const QByteArray& bytes) const
+    {
+        QFile file(OptionsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // Options > Settings as the player chooses it; returns once the command
+    // (showing, closing, reload) has ended.
+    static void OpenSettings() { Form1->Change1->trigger(); }
+
+    // Marks the match as one in progress, so that a restart shows.
+    static void MidMatch()
+    {
+        Form1->sc1->SetCaption("3");
+        Form1->sc2->SetCaption("2");
+        Form1->ball->move(300, 300);
+        Match->Running = 0;
+    }
+
+    static void ExpectRestarted()
+    {
+        EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("0"));
+        EXPECT_EQ(Form1->sc2->CaptionText(), QStringLiteral("0"));
+        EXPECT_EQ(Form1->ball->pos(), QPoint(100, 125));
+        EXPECT_EQ(Match->Running, 1);
+    }
+
+    static void ExpectNotRestarted()
+    {
+        EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("3"));
+        EXPECT_EQ(Form1->ball->pos(), QPoint(300, 300));
+        EXPECT_EQ(Match->Running, 0);
+    }
+};
+
+TEST_F(SettingsDialogTest, FirstShowingShowsTheFirstStartValuesWithTheBallSpeedFocused)
+{
+    ModalDriver driver;
+    Shown shown{};
+    QWidget* focus = nullptr;
+    driver.then([&](QWidget* modal) {
+        EXPECT_EQ(modal, Settings);
+        shown = ShownNow();
+        focus = QApplication::focusWidget();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.seen(), QStringList{QStringLiteral("Настройки")});
+    EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
+    EXPECT_EQ(focus, Settings->tr1);
+}
+
+TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
+{
+    ModalDriver driver;
+    QList<QWidget*> order;
+    bool openAfterEsc = false;
+    bool openAfterEnterInEdit = false;
+    driver.then([&](QWidget* modal) {
+        for (int i = 0; i < 7; ++i) {
+            order << QApplication::focusWidget();
+            Press(Qt::Key_Tab);
+        }
+        Press(Qt::Key_Escape);
+        openAfterEsc = modal->isVisible();
+        QTest::mouseClick(Settings->Edit1, Qt::LeftButton);
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Enter);
+        openAfterEnterInEdit = modal->isVisible();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(order, (QList<QWidget*>{Settings->tr1, Settings->tr2, Settings->Edit1, Settings->Edit2,
+                                      Settings->Button1, Settings->tr3, Settings->tr1}));
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_TRUE(openAfterEnterInEdit);
+    EXPECT_EQ(FileBytes(), kFirstStartFile);
+}
+
+TEST_F(SettingsDialogTest, EnterOrSpaceOnTheFocusedButtonApplies)
+{
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } cases[] = {{Qt::Key_Return, "Ann"}, {Qt::Key_Enter, "Bob"}, {Qt::Key_Space, "Cy"}};
+    for (const auto& c : cases) {
+        ModalDriver driver;
+        driver.then([&](QWidget*) {
+            Retype(Settings->Edit1, QString::fromLatin1(c.name));
+            Press(Qt::Key_Tab);
+            Press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), Settings->Button1);
+            Press(c.key);
+        });
+        OpenSettings();
+        EXPECT_TRUE(driver.done()) << c.name;
+        EXPECT_FALSE(Settings->isVisible()) << c.name;
+        EXPECT_EQ(Match->PlayerName1, c.name);
+    }
+}
+
+TEST_F(SettingsDialogTest, SliderKeysMoveLikeATrackBar)
+{
+    const struct {
+        int from;
+        Qt::Key key;
+        int to;
+    } cases[] = {
+        {5, Qt::Key_Right, 6},    {5, Qt::Key_Down, 6},    {5, Qt::Key_Left, 4},
+        {5, Qt::Key_Up, 4},       {5, Qt::Key_PageDown, 7}, {5, Qt::Key_PageUp, 3},
+        {5, Qt::Key_Home, 1},     {5, Qt::Key_End, 10},    {10, Qt::Key_PageDown, 10},
+        {2, Qt::Key_PageUp, 1},   {1, Qt::Key_Left, 1},    {9, Qt::Key_PageDown, 10},
+    };
+    ModalDriver driver;
+    driver.then([&](QWidget* modal) {
+        for (const auto& c : cases) {
+            Press(Qt::Key_Home);
+            for (int i = 1; i < c.from; ++i)
+                Press(Qt::Key_Right);
+            Press(c.key);
+            EXPECT_EQ(Settings->tr1->value(), c.to) << c.from << " key " << c.key;
+        }
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+}
+
+TEST_F(SettingsDialogTest, ApplyWithoutChangesRewritesTheSameValuesAndRestarts)
+{
+    MidMatch();
+    ModalDriver driver;
+    driver.then([](QWidget*) { ClickApply(); });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    ExpectRestarted();
+    EXPECT_EQ(Match->PlayerStep, 40);
+    EXPECT_EQ(Match->BallDX, 5);
+    EXPECT_EQ(Match->WinScore, 5);
+}
+
+TEST_F(SettingsDialogTest, ApplySavesWhatThePlayerSetAndTheMatchPlaysIt)
+{
+    MidMatch();
+    ModalDriver driver;
+    driver.then([](QWidget*) {
+        Press(Qt::Key_Right);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_PageDown);
+        Retype(Settings->Edit1, QStringLiteral("Аня"));
+        Retype(Settings->Edit2, QStringLiteral("Lee"));
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Up);
+        ClickApply();
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(FileBytes(), OptionsText("Аня", "Lee", "6", "7", "4"));
+    ExpectRestarted();
+    EXPECT_EQ(Match->BallDX, 6);
+    EXPECT_EQ(Match->BallDY, 6);
+    EXPECT_EQ(Match->PlayerStep, 42);
+    EXPECT_EQ(Match->WinScore, 4);
+    EXPECT_EQ(Form1->Label1->CaptionText(), QStringLiteral("Аня"));
+    EXPECT_EQ(Form1->Label2->CaptionText(), QStringLiteral("Lee"));
+}
+
+TEST_F(SettingsDialogTest, CloseBoxWritesNothingYetReloadsAndRestarts)
+{
+    MidMatch();
+    ModalDriver driver;
+    driver.then([](QWidget* modal) {
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_End);
+        Retype(Settings->Edit1, QStringLiteral("Zed"));
+        Retype(Settings->Edit2, QString());
+        modal::closeBox(modal);
+    });
+    Shown next{};
+    driver.then([&](QWidget* modal) {
+        next = ShownNow();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    ExpectRestarted();
+    EXPECT_EQ(Match->PlayerName1, "Player1");
+    EXPECT_EQ(Match->PlayerStep, 40);
+
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(next, (Shown{"Player1", "Player2", 5, 5, 5}));
+}
+
+TEST_F(SettingsDialogTest, ADiscardedNameStaysOnlyForANameKeyMissingFromTheFile)
+{
+    ModalDriver driver;
+    driver.then([](QWidget* modal) {
+        Retype(Settings->Edit1, QStringLiteral("Zed"));
+        Retype(Settings->Edit2, QStringLiteral("Yan"));
+        modal::closeBox(modal);
+    });
+    Shown next{};
+    driver.then([&](QWidget* modal) {
+        next = ShownNow();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    WriteFile("[Options]\r\nname2=Bo\r\nspeedball=3\r\nspeed=4\r\nscore=6\r\n");
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(next, (Shown{"Zed", "Bo", 3, 4, 6}));
+}
+
+TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
+{
+    const struct {
+        QByteArray speedBall, speed, score;
+        int ball, paddle, scoreShown;
+    } cases[] = {
+        {"2", "3", "4", 2, 3, 4},
+        {"0", "-1", "11", 5, 5, 5},
+        {"11", "0", "-1", 5, 5, 5},
+        // Whole values out of range whose low bytes would be in range.
+        {"263", "265", "-250", 5, 5, 5},
+        {"$A", " 7", "0x3", 10, 7, 3},
+    };
+    for (const auto& c : cases) {
+        WriteFile(OptionsText("Ann", "Bob", c.speedBall, c.speed, c.score));
+        ModalDriver driver;
+        Shown shown{};
+        driver.then([&](QWidget* modal) {
+            shown = ShownNow();
+            modal::closeBox(modal);
+        });
+        OpenSettings();
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(shown, (Shown{"Ann", "Bob", c.ball, c.paddle, c.scoreShown}))
+            << c.speedBall.constData() << ' ' << c.speed.constData() << ' ' << c.score.constData();
+    }
+}
+
+TEST_F(SettingsDialogTest, BallSpeed263PlaysAs7ShowsAs5AndIsStoredAs5)
+{
+    WriteFile(OptionsText("Player1", "Player2", "263", "5", "5"));
+    ModalDriver driver;
+    int shownBallSpeed = 0;
+    driver.then([&](QWidget* modal) {
+        shownBallSpeed = Settings->tr1->value();
+        modal::closeBox(modal);
+    });
+    driver.then([](QWidget*) { ClickApply(); });
+    OpenSettings();
+    EXPECT_EQ(shownBallSpeed, 5);
+    EXPECT_EQ(Match->BallDX, 7);
+
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    EXPECT_EQ(Match->BallDX, 5);
+}
+
+TEST_F(SettingsDialogTest, AllTensGiveTheFastestLongestMatch)
+{
+    WriteFile(OptionsText("Player1", "Player2", "10", "10", "10"));
+    ModalDriver driver;
+    Shown shown{};
+    driver.then([&](QWidget* modal) {
+        shown = ShownNow();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(shown, (Shown{"Player1", "Player2", 10, 10, 10}));
+    EXPECT_EQ(Match->BallDX, 10);
+    EXPECT_EQ(Match->BallDY, 10);
+    EXPECT_EQ(Match->PlayerStep, 45);
+    EXPECT_EQ(Match->WinScore, 10);
+}
+
+TEST_F(SettingsDialogTest, AnEmptyNameIsStoredAndEmptiesTheScoreLabel)
+{
+    ModalDriver driver;
+    driver.then([](QWidget*) {
+        Retype(Settings->Edit2, QString());
+        ClickApply();
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(FileBytes(), OptionsText("Player1", "", "5", "5", "5"));
+    EXPECT_EQ(Match->PlayerName2, "");
+    EXPECT_EQ(Form1->Label2->CaptionText(), QString());
+}
+
+TEST_F(SettingsDialogTest, PastedLineBreaksBecomeSpacesAndLongNamesAreKept)
+{
+    ModalDriver driver;
+    QString afterPaste;
+    driver.then([&](QWidget*) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("Ann\r\nLee\nMay\rJo"));
+        Retype(Settings->Edit1, QString());
+        Press(Qt::Key_V, Qt::ControlModifier);
+        Type(QStringLiteral("!"));
+        afterPaste = Settings->Edit1->text();
+        QGuiApplication::clipboard()->setText(QString(40000, u'x'));
+        Retype(Settings->Edit2, QString());
+        Press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Settings->Edit2->text().size(), 40000);
+        Retype(Settings->Edit2, QStringLiteral("Bo"));
+        ClickApply();
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(afterPaste, QStringLiteral("Ann Lee May Jo!"));
+    EXPECT_EQ(FileBytes(), OptionsText("Ann Lee May Jo!", "Bo", "5", "5", "5"));
+}
+
+TEST_F(SettingsDialogTest, AFileDeletedWhileRunningIsRecreatedAtTheNextShowing)
+{
+    WriteFile(OptionsText("Ann", "Bob", "3", "2", "7"));
+    ModalDriver driver;
+    driver.then([](QWidget* modal) { modal::closeBox(modal); });
+    OpenSettings();
+    ASSERT_EQ(Match->BallDX, 3);
+
+    ASSERT_TRUE(QFile::remove(OptionsFile()));
+    Shown shown{};
+    QByteArray fileWhileShown;
+    driver.then([&](QWidget* modal) {
+        shown = ShownNow();
+        fileWhileShown = FileBytes();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
+    EXPECT_EQ(fileWhileShown, kFirstStartFile);
+    EXPECT_EQ(Match->PlayerName1, "Player1");
+    EXPECT_EQ(Match->BallDX, 5);
+    EXPECT_EQ(Match->PlayerStep, 40);
+    EXPECT_EQ(Match->WinScore, 5);
+}
+
+// Makes the options file read-only for the scope. Root ignores permission
+// bits, so as root the scope runs as an unprivileged user.
+class ReadOnlyOptionsFile {
+public:
+    ReadOnlyOptionsFile(const QString& file, const QString& directory)
+    {
+        EXPECT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
+        if (geteuid() == 0) {
+            EXPECT_EQ(chmod(QFile::encodeName(directory).constData(), 0755), 0);
+            EXPECT_EQ(seteuid(kNobody), 0);
+        }
+    }
+    ~ReadOnlyOptionsFile()
+    {
+        if (geteuid() == kNobody) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    ReadOnlyOptionsFile(const ReadOnlyOptionsFile&) = delete;
+    ReadOnlyOptionsFile& operator=(const ReadOnlyOptionsFile&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+};
+
+TEST_F(SettingsDialogTest, AReadOnlyFileReportsTheFailedWriteAndKeepsTheDialogOpen)
+{
+    MidMatch();
+    const QString directory = QFileInfo(OptionsFile()).absolutePath();
+    ReadOnlyOptionsFile readOnly(OptionsFile(), directory);
+    ModalDriver driver;
+    driver.then([](QWidget*) {
+        Retype(Settings->Edit1, QStringLiteral("Ann"));
+        Later(ClickApply);
+    });
+    QString error;
+    driver.then([&](QWidget* modal) {
+        error = modal::text(modal);
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    bool stillOpen = false;
+    QString nameStillTyped;
+    driver.then([&](QWidget* modal) {
+        stillOpen = modal == Settings && modal->isVisible();
+        nameStillTyped = Settings->Edit1->text();
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(error, QString::fromStdString("Unable to write to " + Match->OptionsPath + "."));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(nameStillTyped, QStringLiteral("Ann"));
+    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    ExpectRestarted();
+    EXPECT_EQ(Match->PlayerName1, "Player1");
+}
+
+TEST_F(SettingsDialogTest, ANonNumericValueIsReportedAtShowingAndAgainAfterClosing)
+{
+    MidMatch();
+    WriteFile(OptionsText("Ann", "Bob", "7", "fast", "3"));
+    ModalDriver driver;
+    QStringList errors;
+    bool dialogVisibleAtFirstError = true;
+    driver.then([&](QWidget* modal) {
+        dialogVisibleAtFirstError = Settings->isVisible();
+        errors << modal::text(modal);
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    Shown shown{};
+    driver.then([&](QWidget* modal) {
+        EXPECT_EQ(modal, Settings);
+        shown = ShownNow();
+        modal::closeBox(modal);
+    });
+    driver.then([&](QWidget* modal) {
+        errors << modal::text(modal);
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(dialogVisibleAtFirstError);
+    EXPECT_EQ(errors, QStringList(2, QStringLiteral("'fast' is not a valid integer value.")));
+    // The names were read; no slider moved, not even the one tested first.
+    EXPECT_EQ(shown, (Shown{"Ann", "Bob", 1, 1, 1}));
+    ExpectNotRestarted();
+    EXPECT_EQ(Form1->Label1->CaptionText(), QStringLiteral("Ann"));
+    EXPECT_EQ(Match->BallDX, 7);
+    EXPECT_EQ(Match->PlayerStep, 40);
+}
+
+TEST_F(SettingsDialogTest, AMissingNumberFailsOnlyAtShowingAndApplyMendsTheFile)
+{
+    MidMatch();
+    WriteFile("[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=7\r\nspeed=2\r\n");
+    ModalDriver driver;
+    QStringList errors;
+    driver.then([&](QWidget* modal) {
+        errors << modal::text(modal);
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    Shown shown{};
+    driver.then([&](QWidget*) {
+        shown = ShownNow();
+        ClickApply();
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("'' is not a valid integer value.")});
+    EXPECT_EQ(shown, (Shown{"Ann", "Bob", 1, 1, 1}));
+    EXPECT_EQ(FileBytes(), "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=1\r\nspeed=1\r\nscore=1\r\n");
+    ExpectRestarted();
+    EXPECT_EQ(Match->WinScore, 1);
+}
+
+TEST_F(SettingsDialogTest, TheMatchGoesOnBehindTheDialogAndRestartsAfterIt)
+{
+    Match->WinScore = 1;
+    Match->BallDX = 5;
+    Match->BallDY = 0;
+    Form1->ball->move(600, 200);
+    Match->Running = 1;
+    ModalDriver driver;
+    driver.then([](QWidget* modal) { EXPECT_EQ(modal, Settings); });
+    QString announced;
+    bool dialogBehind = false;
+    driver.then([&](QWidget* modal) {
+        announced = modal::text(modal);
+        dialogBehind = Settings->isVisible();
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    driver.then([](QWidget* modal) {
+        EXPECT_EQ(modal, Settings);
+        EXPECT_EQ(Match->Running, 0);
+        modal::closeBox(modal);
+    });
+    OpenSettings();
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(announced, QStringLiteral("Победил Player1!\nСчет: 1:0"));
+    EXPECT_TRUE(dialogBehind);
+    ExpectRestarted();
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+#include "artwork.h"
+#include "modal_driver.h"
+#include "platform/form.h"
+#include "platform/jpeg_decoder.h"
+#include "screens/about.h"
+
+namespace {
+
+const QColor kYellow(255, 255, 0);
+
+// A main window of the game's smallest outer size, 750 by 500, shown at a
+// given place, with a fresh About screen that has never been shown.
+class AboutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowMainWindowAt(QPoint(100, 60));
+        // Qt drops a move to where the pointer already is, and an earlier
+        // test may have left it over the very point a test moves to.
+        QTest::mouseMove(main_->windowHandle(), QPoint(5, 5));
+    }
+
+    void ShowMainWindowAt(QPoint position)
+    {
+        about_.reset();
+        main_.reset();
+        main_ = std::make_unique<platform::TMainForm>();
+        main_->SetClientSize(742, 454, 750, 500);
+        main_->move(position);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        ASSERT_EQ(main_->pos(), position);
+        ASSERT_EQ(QSize(main_->Width(), main_->Height()), QSize(750, 500));
+        about_ = std::make_unique<TAbout>();
+    }
+
+    void MoveMainWindowTo(QPoint position)
+    {
+        main_->move(position);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(main_->pos(), position);
+    }
+
+    // Shows the screen modally; `step` runs on it once it is on screen.
+    // Returns where the screen stood. A screen still open after a few
+    // seconds is a failure, and is closed so that the test ends.
+    QPoint ShowAbout(ModalDriver::Step step)
+    {
+        QPoint shownAt;
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [this] {
+            ADD_FAILURE() << "the About screen did not close";
+            about_->close();
+        });
+        stuck.start(5000);
+        ModalDriver driver;
+        driver.then([&](QWidget* modal) {
+            EXPECT_EQ(modal, about_.get());
+            shownAt = modal->pos();
+            step(modal);
+        });
+        about_->ShowModal();
+        EXPECT_TRUE(driver.done());
+        EXPECT_FALSE(driver.seen().join(QLatin1Char(' ')).contains(QLatin1String("stray")))
+            << driver.seen().join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(about_->isVisible());
+        return shownAt;
+    }
+
+    static void MoveMouse(QWidget* window, QPoint at) { QTest::mouseMove(window->windowHandle(), at); }
+
+    std::unique_ptr<platform::TMainForm> main_;
+    std::unique_ptr<TAbout> about_;
+};
+
+QImage DecodedFlames()
+{
+    QFile file(QString::fromLatin1(artwork::kAboutFlames));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return platform::DecodeJpeg(file.readAll());
+}
+
+TEST_F(AboutTest, FirstShowingIsCentredOnTheMainWindowClampedToZero)
+{
+    // 750 - 370 = 380 and 500 - 119 = 381: the odd half is truncated.
+    const struct {
+        QPoint mainWindow;
+        QPoint about;
+    } cases[] = {
+        {{100, 60}, {290, 250}},
+        {{-250, 20}, {0, 210}},
+        {{40, -300}, {230, 0}},
+        {{-400, -250}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "main window at " << c.mainWindow.x() << ", " << c.mainWindow.y());
+        ShowMainWindowAt(c.mainWindow);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(ShowAbout(modal::closeBox), c.about);
+    }
+}
+
+TEST_F(AboutTest, LaterShowingsKeepTheFirstPlace)
+{
+    const QPoint first = ShowAbout(modal::closeBox);
+    EXPECT_EQ(first, QPoint(290, 250));
+    MoveMainWindowTo(QPoint(400, 300));
+    EXPECT_EQ(ShowAbout(modal::closeBox), first);
+    main_->resize(1000, 700);
+    EXPECT_EQ(ShowAbout(modal::closeBox), first);
+}
+
+TEST_F(AboutTest, MovingOverTheTextsLeavesItOpenAndOverThePictureClosesIt)
+{
+    ShowAbout([this](QWidget* modal) {
+        for (platform::TLabel* label : {about_->Label4, about_->Label5, about_->Label6, about_->Label1, about_->Label2}) {
+            MoveMouse(modal, label->geometry().center());
+            MoveMouse(modal, label->geometry().topLeft());
+            EXPECT_TRUE(modal->isVisible()) << label->CaptionText().toStdString();
+        }
+        // Left of the title, above the first text line.
+        MoveMouse(modal, QPoint(20, 10));
+        EXPECT_FALSE(modal->isVisible());
+    });
+    EXPECT_EQ(about_->result(), QDialog::Rejected);
+}
+
+TEST_F(AboutTest, NoKeyClosesItButTheDesktopCloseRequestDoes)
+{
+    ShowAbout([](QWidget* modal) {
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Q}) {
+            QTest::keyClick(modal->windowHandle(), key);
+            EXPECT_TRUE(modal->isVisible()) << QKeySequence(key).toString().toStdString();
+        }
+        modal::closeBox(modal);
+    });
+}
+
+TEST_F(AboutTest, TimerTicksGoOnWhileItIsOpen)
+{
+    constexpr int kTicksWanted = 5;
+    std::optional<int> ticksAtOpening;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticksAtOpening && ticks - *ticksAtOpening == kTicksWanted)
+            MoveMouse(about_.get(), QPoint(20, 10));
+    });
+    timer.start(20);
+    ShowAbout([&](QWidget*) { ticksAtOpening = ticks; });
+    ASSERT_TRUE(ticksAtOpening.has_value());
+    EXPECT_EQ(ticks - *ticksAtOpening, kTicksWanted);
+}
+
+TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
+{
+    const QImage flames = DecodedFlames();
+    ASSERT_EQ(flames.size(), QSize(371, 120));
+    QImage shown;
+    ShowAbout([&](QWidget* modal) {
+        shown = modal->grab().toImage();
+        modal::closeBox(modal);
+    });
+    ASSERT_EQ(shown.size(), QSize(370, 119));
+
+    const struct {
+        platform::TLabel* label;
+        QPoint at;
+    } labels[] = {
+        {about_->Label4, {144, 0}}, {about_->Label5, {0, 40}}, {about_->Label6, {0, 56}},
+        {about_->Label1, {0, 100}}, {about_->Label2, {176, 100}},
+    };
+    const auto underALabel = [&](QPoint point) {
+        for (const auto& l : labels)
+            if (l.label->geometry().contains(point))
+                return true;
+        return false;
+    };
+
+    // Everywhere outside the texts' boxes the picture shows pixel for pixel,
+    // so it is neither scaled, shifted nor centred.
+    int bare = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (underALabel(QPoint(x, y)))
+                continue;
+            ++bare;
+            ASSERT_EQ(shown.pixelColor(x, y), flames.pixelColor(x, y)) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(bare, 370 * 119 / 2);
+
+    // Each text is yellow and at its place, with the picture showing
+    // between its letters.
+    for (const auto& l : labels) {
+        const QString caption = l.label->CaptionText();
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_EQ(l.label->pos(), l.at);
+        const QRect box = l.label->geometry() & shown.rect();
+        int yellow = 0, picture = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                yellow += pixel == kYellow && flames.pixelColor(x, y) != kYellow;
+                picture += pixel == flames.pixelColor(x, y);
+            }
+        }
+        EXPECT_GT(yellow, caption.size());
+        EXPECT_GT(picture, box.width() * box.height() / 2);
+    }
+    // The two addresses share the bottom line without running into each other.
+    EXPECT_LT(about_->Label1->geometry().right(), about_->Label2->x());
+}
+
+}  // namespace
