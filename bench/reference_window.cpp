@@ -45,7 +45,8 @@ public:
         colours.setColor(QPalette::WindowText, QColor(192, 192, 192));
         colours.setColor(QPalette::Window, Qt::red);
         label_->setPalette(colours);
-        label_->setAutoFillBackground(false);
+        // Opaque, like the game's ball box; Qt then moves it by copying pixels.
+        label_->setAutoFillBackground(true);
         label_->setFixedSize(kLabelWidth, kLabelHeight);
         label_->move(100, 125);
 

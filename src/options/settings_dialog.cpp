@@ -49,37 +49,6 @@ public:
     }
 };
 
-// A track bar's keys: Left, Up and Page Up move towards the minimum, Right,
-// Down and Page Down towards the maximum (Qt's slider has Up and Page Up the
-// other way round).
-class TrackBar : public QSlider {
-public:
-    explicit TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        switch (event->key()) {
-        case Qt::Key_Up:
-            triggerAction(SliderSingleStepSub);
-            break;
-        case Qt::Key_Down:
-            triggerAction(SliderSingleStepAdd);
-            break;
-        case Qt::Key_PageUp:
-            triggerAction(SliderPageStepSub);
-            break;
-        case Qt::Key_PageDown:
-            triggerAction(SliderPageStepAdd);
-            break;
-        default:
-            QSlider::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-    }
-};
-
 // Not a default button, yet Enter on it presses it as Space does; in any
 // other control Enter does nothing.
 class PushButton : public QPushButton {
@@ -101,7 +70,7 @@ protected:
 
 QSlider* MakeSlider(QWidget* parent, int left, int top)
 {
-    auto* slider = new TrackBar(parent);
+    auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setGeometry(left, top, 155, 25);
     slider->setRange(kLowestSetting, kHighestSetting);
     slider->setValue(kLowestSetting);

@@ -80,12 +80,16 @@ void TLabel::SetBackground(QColor colour)
 {
     background_ = colour;
     transparent_ = false;
+    // The label covers its whole box, so Qt may move it by copying pixels
+    // instead of repainting it and what lay under it.
+    setAttribute(Qt::WA_OpaquePaintEvent, colour.alpha() == 255);
     update();
 }
 
 void TLabel::SetTransparent()
 {
     transparent_ = true;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
 

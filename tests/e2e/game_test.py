@@ -9,7 +9,8 @@ import sys
 import time
 import unittest
 
-from xsession import Game, XClient, XServer, wait_for, wait_stable
+sys.dont_write_bytecode = True
+from xsession import Game, XClient, XServer, wait_for, wait_stable  # noqa: E402
 
 GAME = None
 
@@ -22,7 +23,7 @@ KEY_BACKSPACE, KEY_END = 22, 115
 KEYS_IVAN = [(KEY_SHIFT, 56), (40,), (41,), (29,)]
 
 CLIENT_WIDTH, CLIENT_HEIGHT = 742, 454
-OUTER_WIDTH = CLIENT_WIDTH + 8
+OUTER_WIDTH, OUTER_HEIGHT = CLIENT_WIDTH + 8, CLIENT_HEIGHT + 46
 BAR_TOP = 413
 STEP = 40
 PADDLE_SIZE = (36, 48)
@@ -119,20 +120,25 @@ class GameTestCase(unittest.TestCase):
     def launch(self, options=None):
         game = Game(GAME, self.server, options)
         self.addCleanup(game.stop)
-        self.addCleanup(lambda: sys.stderr.write(f"--- game output ---\n{game.log()}"))
+        self.addCleanup(self.report_output, game)
         return game
+
+    @staticmethod
+    def report_output(game):
+        output = game.log()
+        if output:
+            sys.stderr.write(f"--- game output ---\n{output}")
 
     def start(self, options=None):
         """Starts the game and waits until its main window shows the field."""
         self.game = self.launch(options)
-        self.main = self.wait_main_window()
+        self.wait_main_window()
         return self.game
 
     def wait_main_window(self):
         self.main = self.x.wait_window(MAIN_TITLE)
         self.menu_height = self.main.height - CLIENT_HEIGHT
         wait_for(lambda: self.field().paddle1(), 10, "the field to be drawn")
-        return self.main
 
     def field(self):
         return Field(self.x.screenshot(self.main), self.menu_height)
@@ -178,6 +184,9 @@ class StartUpTest(GameTestCase):
         self.start()
         self.assertEqual(self.game.options(), DEFAULT_OPTIONS)
         self.assertEqual(self.main.width, CLIENT_WIDTH)
+        self.assertEqual((self.main.x, self.main.y),
+                         ((self.server.width - OUTER_WIDTH) // 2,
+                          (self.server.height - OUTER_HEIGHT) // 2), "not centred on the screen")
         self.assertTrue(0 < self.menu_height < 60, f"menu bar {self.menu_height} pixels high")
         field = self.field()
         self.assertTrue(inside(field.paddle1(), 0, 5, *PADDLE_SIZE),
@@ -288,7 +297,7 @@ class BadOptionsTest(GameTestCase):
         self.assertTrue(any((w.width, w.height) == SPLASH_SIZE for w in self.x.visible()),
                         "the splash screen is not up behind the error box")
         self.x.close_box(box)
-        self.main = self.wait_main_window()
+        self.wait_main_window()
         self.assertNotIn(box.id, [w.id for w in self.x.visible()])
         self.assertEqual(game.options(), options)
 

@@ -24,15 +24,23 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def _terminate_on_sigterm():
-    """CTest ends a test that runs over its time with SIGTERM; turn that into
-    an exception so that every cleanup still runs."""
-    def handler(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, handler)
+# What is running or left on disk right now, for a signal to clean up.
+_live_processes = set()
+_live_directories = set()
 
 
-_terminate_on_sigterm()
+def _clean_up_and_exit(signum, frame):
+    """CTest ends a test that runs over its time with a signal, and so does
+    Ctrl+C; the X server, the game and their files go with the test."""
+    for process in list(_live_processes):
+        process.kill()
+    for directory in list(_live_directories):
+        shutil.rmtree(directory, ignore_errors=True)
+    os._exit(128 + signum)
+
+
+signal.signal(signal.SIGTERM, _clean_up_and_exit)
+signal.signal(signal.SIGINT, _clean_up_and_exit)
 
 
 def wait_for(condition, timeout, what, interval=0.05):
@@ -65,28 +73,35 @@ def wait_stable(sample, timeout, what, settle=0.3):
             raise AssertionError(f"timed out after {timeout} s waiting for {what} to settle")
 
 
+def _start(command, **options):
+    process = subprocess.Popen(command, preexec_fn=_die_with_parent, **options)
+    _live_processes.add(process)
+    return process
+
+
 def _kill(process, grace):
-    if process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(grace)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(grace)
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(grace)
+    _live_processes.discard(process)
 
 
 class XServer:
     """An Xvfb on a display number it picks itself (-displayfd)."""
 
     def __init__(self, width=1280, height=1024, timeout=15):
+        self.width, self.height = width, height
         read_end, write_end = os.pipe()
         try:
-            self.process = subprocess.Popen(
+            self.process = _start(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                  f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+                stderr=subprocess.DEVNULL)
             os.close(write_end)
             write_end = -1
             number = b""
@@ -391,6 +406,7 @@ class Game:
 
     def __init__(self, binary, server, options=None):
         self.directory = tempfile.mkdtemp(prefix="quov-e2e-")
+        _live_directories.add(self.directory)
         self.options_path = os.path.join(self.directory, "Options.ini")
         if options is not None:
             with open(self.options_path, "wb") as f:
@@ -399,9 +415,8 @@ class Game:
         env["XDG_RUNTIME_DIR"] = self.directory
         self.log_path = os.path.join(self.directory, "quov.log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([binary], cwd=self.directory, env=env,
-                                            stdout=log, stderr=log,
-                                            preexec_fn=_die_with_parent)
+            self.process = _start([binary], cwd=self.directory, env=env,
+                                  stdout=log, stderr=log)
 
     def options(self):
         with open(self.options_path, "rb") as f:
@@ -420,3 +435,4 @@ class Game:
     def stop(self):
         _kill(self.process, 5)
         shutil.rmtree(self.directory)
+        _live_directories.discard(self.directory)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "main_window_fixture.h"
 #include "modal_driver.h"
@@ -111,9 +112,18 @@ protected:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    // Options > Settings as the player chooses it; returns once the command
-    // (showing, closing, reload) has ended.
-    static void OpenSettings() { Form1->Change1->trigger(); }
+    // Options > Settings as the player chooses it, each step acting on the
+    // next modal window shown; returns once the command (showing, closing,
+    // reload) has ended, with the windows seen.
+    static QStringList OpenSettings(std::vector<ModalDriver::Step> steps)
+    {
+        ModalDriver driver;
+        for (ModalDriver::Step& step : steps)
+            driver.then(std::move(step));
+        Form1->Change1->trigger();
+        EXPECT_TRUE(driver.done());
+        return driver.seen();
+    }
 
     // Marks the match as one in progress, so that a restart shows.
     static void MidMatch()
@@ -142,29 +152,25 @@ protected:
 
 TEST_F(SettingsDialogTest, FirstShowingShowsTheFirstStartValuesWithTheBallSpeedFocused)
 {
-    ModalDriver driver;
     Shown shown{};
     QWidget* focus = nullptr;
-    driver.then([&](QWidget* modal) {
+    const QStringList seen = OpenSettings({[&](QWidget* modal) {
         EXPECT_EQ(modal, Settings);
         shown = ShownNow();
         focus = QApplication::focusWidget();
         modal::closeBox(modal);
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
-    EXPECT_EQ(driver.seen(), QStringList{QStringLiteral("Настройки")});
+    }});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Настройки")});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
     EXPECT_EQ(focus, Settings->tr1);
 }
 
 TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
 {
-    ModalDriver driver;
     QList<QWidget*> order;
     bool openAfterEsc = false;
     bool openAfterEnterInEdit = false;
-    driver.then([&](QWidget* modal) {
+    OpenSettings({[&](QWidget* modal) {
         for (int i = 0; i < 7; ++i) {
             order << QApplication::focusWidget();
             Press(Qt::Key_Tab);
@@ -176,9 +182,7 @@ TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
         Press(Qt::Key_Enter);
         openAfterEnterInEdit = modal->isVisible();
         modal::closeBox(modal);
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
     EXPECT_EQ(order, (QList<QWidget*>{Settings->tr1, Settings->tr2, Settings->Edit1, Settings->Edit2,
                                       Settings->Button1, Settings->tr3, Settings->tr1}));
     EXPECT_TRUE(openAfterEsc);
@@ -193,35 +197,31 @@ TEST_F(SettingsDialogTest, EnterOrSpaceOnTheFocusedButtonApplies)
         const char* name;
     } cases[] = {{Qt::Key_Return, "Ann"}, {Qt::Key_Enter, "Bob"}, {Qt::Key_Space, "Cy"}};
     for (const auto& c : cases) {
-        ModalDriver driver;
-        driver.then([&](QWidget*) {
+        OpenSettings({[&](QWidget*) {
             Retype(Settings->Edit1, QString::fromLatin1(c.name));
             Press(Qt::Key_Tab);
             Press(Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), Settings->Button1);
             Press(c.key);
-        });
-        OpenSettings();
-        EXPECT_TRUE(driver.done()) << c.name;
+        }});
         EXPECT_FALSE(Settings->isVisible()) << c.name;
         EXPECT_EQ(Match->PlayerName1, c.name);
     }
 }
 
-TEST_F(SettingsDialogTest, SliderKeysMoveLikeATrackBar)
+TEST_F(SettingsDialogTest, SliderKeysStepByOneAndPageByTwoWithinOneToTen)
 {
     const struct {
         int from;
         Qt::Key key;
         int to;
     } cases[] = {
-        {5, Qt::Key_Right, 6},    {5, Qt::Key_Down, 6},    {5, Qt::Key_Left, 4},
-        {5, Qt::Key_Up, 4},       {5, Qt::Key_PageDown, 7}, {5, Qt::Key_PageUp, 3},
-        {5, Qt::Key_Home, 1},     {5, Qt::Key_End, 10},    {10, Qt::Key_PageDown, 10},
-        {2, Qt::Key_PageUp, 1},   {1, Qt::Key_Left, 1},    {9, Qt::Key_PageDown, 10},
+        {5, Qt::Key_Right, 6},    {5, Qt::Key_Up, 6},     {5, Qt::Key_Left, 4},
+        {5, Qt::Key_Down, 4},     {5, Qt::Key_PageUp, 7}, {5, Qt::Key_PageDown, 3},
+        {5, Qt::Key_Home, 1},     {5, Qt::Key_End, 10},   {10, Qt::Key_PageUp, 10},
+        {2, Qt::Key_PageDown, 1}, {1, Qt::Key_Left, 1},   {9, Qt::Key_PageUp, 10},
     };
-    ModalDriver driver;
-    driver.then([&](QWidget* modal) {
+    OpenSettings({[&](QWidget* modal) {
         for (const auto& c : cases) {
             Press(Qt::Key_Home);
             for (int i = 1; i < c.from; ++i)
@@ -230,18 +230,13 @@ TEST_F(SettingsDialogTest, SliderKeysMoveLikeATrackBar)
             EXPECT_EQ(Settings->tr1->value(), c.to) << c.from << " key " << c.key;
         }
         modal::closeBox(modal);
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
 }
 
 TEST_F(SettingsDialogTest, ApplyWithoutChangesRewritesTheSameValuesAndRestarts)
 {
     MidMatch();
-    ModalDriver driver;
-    driver.then([](QWidget*) { ClickApply(); });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    OpenSettings({[](QWidget*) { ClickApply(); }});
     EXPECT_EQ(FileBytes(), kFirstStartFile);
     ExpectRestarted();
     EXPECT_EQ(Match->PlayerStep, 40);
@@ -252,20 +247,17 @@ TEST_F(SettingsDialogTest, ApplyWithoutChangesRewritesTheSameValuesAndRestarts)
 TEST_F(SettingsDialogTest, ApplySavesWhatThePlayerSetAndTheMatchPlaysIt)
 {
     MidMatch();
-    ModalDriver driver;
-    driver.then([](QWidget*) {
+    OpenSettings({[](QWidget*) {
         Press(Qt::Key_Right);
         Press(Qt::Key_Tab);
-        Press(Qt::Key_PageDown);
+        Press(Qt::Key_PageUp);
         Retype(Settings->Edit1, QStringLiteral("Аня"));
         Retype(Settings->Edit2, QStringLiteral("Lee"));
         Press(Qt::Key_Tab);
         Press(Qt::Key_Tab);
-        Press(Qt::Key_Up);
+        Press(Qt::Key_Down);
         ClickApply();
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
     EXPECT_EQ(FileBytes(), OptionsText("Аня", "Lee", "6", "7", "4"));
     ExpectRestarted();
     EXPECT_EQ(Match->BallDX, 6);
@@ -279,47 +271,39 @@ TEST_F(SettingsDialogTest, ApplySavesWhatThePlayerSetAndTheMatchPlaysIt)
 TEST_F(SettingsDialogTest, CloseBoxWritesNothingYetReloadsAndRestarts)
 {
     MidMatch();
-    ModalDriver driver;
-    driver.then([](QWidget* modal) {
+    OpenSettings({[](QWidget* modal) {
         Press(Qt::Key_Tab);
         Press(Qt::Key_End);
         Retype(Settings->Edit1, QStringLiteral("Zed"));
         Retype(Settings->Edit2, QString());
         modal::closeBox(modal);
-    });
-    Shown next{};
-    driver.then([&](QWidget* modal) {
-        next = ShownNow();
-        modal::closeBox(modal);
-    });
-    OpenSettings();
+    }});
     EXPECT_EQ(FileBytes(), kFirstStartFile);
     ExpectRestarted();
     EXPECT_EQ(Match->PlayerName1, "Player1");
     EXPECT_EQ(Match->PlayerStep, 40);
 
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    Shown next{};
+    OpenSettings({[&](QWidget* modal) {
+        next = ShownNow();
+        modal::closeBox(modal);
+    }});
     EXPECT_EQ(next, (Shown{"Player1", "Player2", 5, 5, 5}));
 }
 
 TEST_F(SettingsDialogTest, ADiscardedNameStaysOnlyForANameKeyMissingFromTheFile)
 {
-    ModalDriver driver;
-    driver.then([](QWidget* modal) {
+    OpenSettings({[](QWidget* modal) {
         Retype(Settings->Edit1, QStringLiteral("Zed"));
         Retype(Settings->Edit2, QStringLiteral("Yan"));
         modal::closeBox(modal);
-    });
+    }});
+    WriteFile("[Options]\r\nname2=Bo\r\nspeedball=3\r\nspeed=4\r\nscore=6\r\n");
     Shown next{};
-    driver.then([&](QWidget* modal) {
+    OpenSettings({[&](QWidget* modal) {
         next = ShownNow();
         modal::closeBox(modal);
-    });
-    OpenSettings();
-    WriteFile("[Options]\r\nname2=Bo\r\nspeedball=3\r\nspeed=4\r\nscore=6\r\n");
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
     EXPECT_EQ(next, (Shown{"Zed", "Bo", 3, 4, 6}));
 }
 
@@ -338,14 +322,11 @@ TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
     };
     for (const auto& c : cases) {
         WriteFile(OptionsText("Ann", "Bob", c.speedBall, c.speed, c.score));
-        ModalDriver driver;
         Shown shown{};
-        driver.then([&](QWidget* modal) {
+        OpenSettings({[&](QWidget* modal) {
             shown = ShownNow();
             modal::closeBox(modal);
-        });
-        OpenSettings();
-        EXPECT_TRUE(driver.done());
+        }});
         EXPECT_EQ(shown, (Shown{"Ann", "Bob", c.ball, c.paddle, c.scoreShown}))
             << c.speedBall.constData() << ' ' << c.speed.constData() << ' ' << c.score.constData();
     }
@@ -354,19 +335,15 @@ TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
 TEST_F(SettingsDialogTest, BallSpeed263PlaysAs7ShowsAs5AndIsStoredAs5)
 {
     WriteFile(OptionsText("Player1", "Player2", "263", "5", "5"));
-    ModalDriver driver;
     int shownBallSpeed = 0;
-    driver.then([&](QWidget* modal) {
+    OpenSettings({[&](QWidget* modal) {
         shownBallSpeed = Settings->tr1->value();
         modal::closeBox(modal);
-    });
-    driver.then([](QWidget*) { ClickApply(); });
-    OpenSettings();
+    }});
     EXPECT_EQ(shownBallSpeed, 5);
     EXPECT_EQ(Match->BallDX, 7);
 
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    OpenSettings({[](QWidget*) { ClickApply(); }});
     EXPECT_EQ(FileBytes(), kFirstStartFile);
     EXPECT_EQ(Match->BallDX, 5);
 }
@@ -374,14 +351,11 @@ TEST_F(SettingsDialogTest, BallSpeed263PlaysAs7ShowsAs5AndIsStoredAs5)
 TEST_F(SettingsDialogTest, AllTensGiveTheFastestLongestMatch)
 {
     WriteFile(OptionsText("Player1", "Player2", "10", "10", "10"));
-    ModalDriver driver;
     Shown shown{};
-    driver.then([&](QWidget* modal) {
+    OpenSettings({[&](QWidget* modal) {
         shown = ShownNow();
         modal::closeBox(modal);
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 10, 10, 10}));
     EXPECT_EQ(Match->BallDX, 10);
     EXPECT_EQ(Match->BallDY, 10);
@@ -391,13 +365,10 @@ TEST_F(SettingsDialogTest, AllTensGiveTheFastestLongestMatch)
 
 TEST_F(SettingsDialogTest, AnEmptyNameIsStoredAndEmptiesTheScoreLabel)
 {
-    ModalDriver driver;
-    driver.then([](QWidget*) {
+    OpenSettings({[](QWidget*) {
         Retype(Settings->Edit2, QString());
         ClickApply();
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
     EXPECT_EQ(FileBytes(), OptionsText("Player1", "", "5", "5", "5"));
     EXPECT_EQ(Match->PlayerName2, "");
     EXPECT_EQ(Form1->Label2->CaptionText(), QString());
@@ -405,45 +376,41 @@ TEST_F(SettingsDialogTest, AnEmptyNameIsStoredAndEmptiesTheScoreLabel)
 
 TEST_F(SettingsDialogTest, PastedLineBreaksBecomeSpacesAndLongNamesAreKept)
 {
-    ModalDriver driver;
     QString afterPaste;
-    driver.then([&](QWidget*) {
+    qsizetype longPasteLength = 0;
+    OpenSettings({[&](QWidget*) {
         QGuiApplication::clipboard()->setText(QStringLiteral("Ann\r\nLee\nMay\rJo"));
-        Retype(Settings->Edit1, QString());
+        Retype(Settings->Edit1, QStringLiteral("[]"));
+        Press(Qt::Key_Left);
         Press(Qt::Key_V, Qt::ControlModifier);
         Type(QStringLiteral("!"));
         afterPaste = Settings->Edit1->text();
         QGuiApplication::clipboard()->setText(QString(40000, u'x'));
         Retype(Settings->Edit2, QString());
         Press(Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(Settings->Edit2->text().size(), 40000);
+        longPasteLength = Settings->Edit2->text().size();
         Retype(Settings->Edit2, QStringLiteral("Bo"));
         ClickApply();
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
-    EXPECT_EQ(afterPaste, QStringLiteral("Ann Lee May Jo!"));
-    EXPECT_EQ(FileBytes(), OptionsText("Ann Lee May Jo!", "Bo", "5", "5", "5"));
+    }});
+    EXPECT_EQ(afterPaste, QStringLiteral("[Ann Lee May Jo!]"));
+    EXPECT_EQ(longPasteLength, 40000);
+    EXPECT_EQ(FileBytes(), OptionsText("[Ann Lee May Jo!]", "Bo", "5", "5", "5"));
 }
 
 TEST_F(SettingsDialogTest, AFileDeletedWhileRunningIsRecreatedAtTheNextShowing)
 {
     WriteFile(OptionsText("Ann", "Bob", "3", "2", "7"));
-    ModalDriver driver;
-    driver.then([](QWidget* modal) { modal::closeBox(modal); });
-    OpenSettings();
+    OpenSettings({[](QWidget* modal) { modal::closeBox(modal); }});
     ASSERT_EQ(Match->BallDX, 3);
 
     ASSERT_TRUE(QFile::remove(OptionsFile()));
     Shown shown{};
     QByteArray fileWhileShown;
-    driver.then([&](QWidget* modal) {
+    OpenSettings({[&](QWidget* modal) {
         shown = ShownNow();
         fileWhileShown = FileBytes();
         modal::closeBox(modal);
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
+    }});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
     EXPECT_EQ(fileWhileShown, kFirstStartFile);
     EXPECT_EQ(Match->PlayerName1, "Player1");
@@ -482,25 +449,24 @@ TEST_F(SettingsDialogTest, AReadOnlyFileReportsTheFailedWriteAndKeepsTheDialogOp
     MidMatch();
     const QString directory = QFileInfo(OptionsFile()).absolutePath();
     ReadOnlyOptionsFile readOnly(OptionsFile(), directory);
-    ModalDriver driver;
-    driver.then([](QWidget*) {
-        Retype(Settings->Edit1, QStringLiteral("Ann"));
-        Later(ClickApply);
-    });
     QString error;
-    driver.then([&](QWidget* modal) {
-        error = modal::text(modal);
-        modal::clickButton(modal, QStringLiteral("OK"));
-    });
     bool stillOpen = false;
     QString nameStillTyped;
-    driver.then([&](QWidget* modal) {
-        stillOpen = modal == Settings && modal->isVisible();
-        nameStillTyped = Settings->Edit1->text();
-        modal::closeBox(modal);
+    OpenSettings({
+        [](QWidget*) {
+            Retype(Settings->Edit1, QStringLiteral("Ann"));
+            Later(ClickApply);
+        },
+        [&](QWidget* modal) {
+            error = modal::text(modal);
+            modal::clickButton(modal, QStringLiteral("OK"));
+        },
+        [&](QWidget* modal) {
+            stillOpen = modal == Settings && modal->isVisible();
+            nameStillTyped = Settings->Edit1->text();
+            modal::closeBox(modal);
+        },
     });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
     EXPECT_EQ(error, QString::fromStdString("Unable to write to " + Match->OptionsPath + "."));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(nameStillTyped, QStringLiteral("Ann"));
@@ -513,26 +479,25 @@ TEST_F(SettingsDialogTest, ANonNumericValueIsReportedAtShowingAndAgainAfterClosi
 {
     MidMatch();
     WriteFile(OptionsText("Ann", "Bob", "7", "fast", "3"));
-    ModalDriver driver;
     QStringList errors;
     bool dialogVisibleAtFirstError = true;
-    driver.then([&](QWidget* modal) {
-        dialogVisibleAtFirstError = Settings->isVisible();
-        errors << modal::text(modal);
-        modal::clickButton(modal, QStringLiteral("OK"));
-    });
     Shown shown{};
-    driver.then([&](QWidget* modal) {
-        EXPECT_EQ(modal, Settings);
-        shown = ShownNow();
-        modal::closeBox(modal);
+    OpenSettings({
+        [&](QWidget* modal) {
+            dialogVisibleAtFirstError = Settings->isVisible();
+            errors << modal::text(modal);
+            modal::clickButton(modal, QStringLiteral("OK"));
+        },
+        [&](QWidget* modal) {
+            EXPECT_EQ(modal, Settings);
+            shown = ShownNow();
+            modal::closeBox(modal);
+        },
+        [&](QWidget* modal) {
+            errors << modal::text(modal);
+            modal::clickButton(modal, QStringLiteral("OK"));
+        },
     });
-    driver.then([&](QWidget* modal) {
-        errors << modal::text(modal);
-        modal::clickButton(modal, QStringLiteral("OK"));
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
     EXPECT_FALSE(dialogVisibleAtFirstError);
     EXPECT_EQ(errors, QStringList(2, QStringLiteral("'fast' is not a valid integer value.")));
     // The names were read; no slider moved, not even the one tested first.
@@ -547,19 +512,18 @@ TEST_F(SettingsDialogTest, AMissingNumberFailsOnlyAtShowingAndApplyMendsTheFile)
 {
     MidMatch();
     WriteFile("[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=7\r\nspeed=2\r\n");
-    ModalDriver driver;
     QStringList errors;
-    driver.then([&](QWidget* modal) {
-        errors << modal::text(modal);
-        modal::clickButton(modal, QStringLiteral("OK"));
-    });
     Shown shown{};
-    driver.then([&](QWidget*) {
-        shown = ShownNow();
-        ClickApply();
+    OpenSettings({
+        [&](QWidget* modal) {
+            errors << modal::text(modal);
+            modal::clickButton(modal, QStringLiteral("OK"));
+        },
+        [&](QWidget*) {
+            shown = ShownNow();
+            ClickApply();
+        },
     });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
     EXPECT_EQ(errors, QStringList{QStringLiteral("'' is not a valid integer value.")});
     EXPECT_EQ(shown, (Shown{"Ann", "Bob", 1, 1, 1}));
     EXPECT_EQ(FileBytes(), "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=1\r\nspeed=1\r\nscore=1\r\n");
@@ -574,22 +538,21 @@ TEST_F(SettingsDialogTest, TheMatchGoesOnBehindTheDialogAndRestartsAfterIt)
     Match->BallDY = 0;
     Form1->ball->move(600, 200);
     Match->Running = 1;
-    ModalDriver driver;
-    driver.then([](QWidget* modal) { EXPECT_EQ(modal, Settings); });
     QString announced;
     bool dialogBehind = false;
-    driver.then([&](QWidget* modal) {
-        announced = modal::text(modal);
-        dialogBehind = Settings->isVisible();
-        modal::clickButton(modal, QStringLiteral("OK"));
+    OpenSettings({
+        [](QWidget* modal) { EXPECT_EQ(modal, Settings); },
+        [&](QWidget* modal) {
+            announced = modal::text(modal);
+            dialogBehind = Settings->isVisible();
+            modal::clickButton(modal, QStringLiteral("OK"));
+        },
+        [](QWidget* modal) {
+            EXPECT_EQ(modal, Settings);
+            EXPECT_EQ(Match->Running, 0);
+            modal::closeBox(modal);
+        },
     });
-    driver.then([](QWidget* modal) {
-        EXPECT_EQ(modal, Settings);
-        EXPECT_EQ(Match->Running, 0);
-        modal::closeBox(modal);
-    });
-    OpenSettings();
-    EXPECT_TRUE(driver.done());
     EXPECT_EQ(announced, QStringLiteral("Победил Player1!\nСчет: 1:0"));
     EXPECT_TRUE(dialogBehind);
     ExpectRestarted();
