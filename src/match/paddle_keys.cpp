@@ -16,15 +16,16 @@ struct PaddleKeys {
 constexpr PaddleKeys Player1Keys{keys::W, keys::S, keys::A, keys::D};
 constexpr PaddleKeys Player2Keys{keys::Up, keys::Down, keys::Left, keys::Right};
 
-void Move(platform::ControlGeometry& paddle, const PaddleKeys& k, uint16_t key, int32_t step)
+void Move(platform::ControlGeometry& paddle, const PaddleKeys& paddleKeys, uint16_t key,
+          int32_t step)
 {
-    if (key == k.up)
+    if (key == paddleKeys.up)
         paddle.SetTop(Sub(paddle.Top(), step));
-    if (key == k.down)
+    if (key == paddleKeys.down)
         paddle.SetTop(Add(paddle.Top(), step));
-    if (key == k.left)
+    if (key == paddleKeys.left)
         paddle.SetLeft(Sub(paddle.Left(), step));
-    if (key == k.right)
+    if (key == paddleKeys.right)
         paddle.SetLeft(Add(paddle.Left(), step));
 }
 

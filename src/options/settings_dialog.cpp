@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kLowestSetting = 1;
 constexpr int kHighestSetting = 10;
+// The default of the three numeric options.
+constexpr int kOutOfRangePosition = 5;
 const QColor kLabelColour(255, 0, 0);
 
 // A name is one line of the options file: a pasted line break ("\r\n", "\r"
@@ -94,12 +96,12 @@ QLineEdit* MakeEdit(QWidget* parent, int left, int top)
 // The slider position a numeric text stands for: outside 1 to 10 it is 5.
 // The whole 32-bit value is tested, so 263 is out of range here although the
 // match, which keeps only its low byte, plays it as 7.
-std::string InSliderRange(const std::string& text)
+int SliderPosition(const std::string& text)
 {
     const int32_t value = platform::StrToInt(text);
     if (value < kLowestSetting || value > kHighestSetting)
-        return "5";
-    return text;
+        return kOutOfRangePosition;
+    return value;
 }
 
 }  // namespace
@@ -175,14 +177,14 @@ void TSettings::FormShow()
         score = ini.ReadString(options::kSection, options::kScoreKey, "");
     }
 
-    // All three are checked before any slider moves, so a text that is no
+    // All three are converted before any slider moves, so a text that is no
     // number leaves every slider where it was.
-    speedBall = InSliderRange(speedBall);
-    speed = InSliderRange(speed);
-    score = InSliderRange(score);
-    tr1->setValue(platform::StrToInt(speedBall));
-    tr2->setValue(platform::StrToInt(speed));
-    tr3->setValue(platform::StrToInt(score));
+    const int ballPosition = SliderPosition(speedBall);
+    const int speedPosition = SliderPosition(speed);
+    const int scorePosition = SliderPosition(score);
+    tr1->setValue(ballPosition);
+    tr2->setValue(speedPosition);
+    tr3->setValue(scorePosition);
 }
 
 void TSettings::Button1Click()

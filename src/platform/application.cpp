@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QScreen>
 
+#include "artwork.h"
 #include "platform/application_title.h"
 #include "platform/form.h"
 
@@ -16,7 +17,7 @@ QWidget* mainForm = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : app_(argc, argv)
 {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quov.png")));
+    QApplication::setWindowIcon(QIcon(QString::fromLatin1(artwork::kIcon)));
     // Closing the main window ends the loop; the hidden About screen and
     // Settings dialog must not keep it running.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -27,6 +28,9 @@ TApplication::~TApplication()
     DestroyForms();
 }
 
+// A Windows process may be started with the request to show its window
+// maximised or minimised; X11 and Wayland pass no such request, so the main
+// window always opens at its normal size.
 int TApplication::Run()
 {
     if (auto* main = dynamic_cast<TMainForm*>(mainForm)) {

@@ -96,7 +96,7 @@ void TModalForm::ShowModal()
         move(FirstShowPosition());
     }
     exec();
-    ReturnFocusToMainWindow();
+    ReturnFocusAfterModal();
 }
 
 void TModalForm::keyPressEvent(QKeyEvent* event)

@@ -70,11 +70,12 @@ bool ReadPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
     return true;
 }
 
+// The reason lives in the error manager, not in libjpeg's memory, so it
+// outlasts the decompressor, which goes first: building the text may throw.
 [[noreturn]] void Fail(Decoder& d, const char* reason)
 {
-    const std::string text = std::string("The JPEG picture cannot be decoded: ") + reason;
     jpeg_destroy_decompress(&d.cinfo);
-    throw Exception(text);
+    throw Exception(std::string("The JPEG picture cannot be decoded: ") + reason);
 }
 
 }  // namespace

@@ -5,23 +5,17 @@
 namespace platform {
 namespace {
 
-constexpr uint16_t kVkW = 0x57;
-constexpr uint16_t kVkS = 0x53;
-constexpr uint16_t kVkA = 0x41;
-constexpr uint16_t kVkD = 0x44;
-
-// X keycodes of the W, S, A and D positions on a PC keyboard.
+// X keycodes of the W, S, A and D positions on a PC keyboard, with the letter
+// each position stands for.
 struct PositionKey {
     quint32 scanCode;
-    uint16_t code;
+    Qt::Key letter;
 };
-constexpr PositionKey kLetterPositions[] = {{25, kVkW}, {39, kVkS}, {38, kVkA}, {40, kVkD}};
+constexpr PositionKey kLetterPositions[] = {
+    {25, Qt::Key_W}, {39, Qt::Key_S}, {38, Qt::Key_A}, {40, Qt::Key_D}};
 
-bool IsSteeringLetter(uint16_t code)
-{
-    return code == kVkW || code == kVkS || code == kVkA || code == kVkD;
-}
-
+// Letters and digits keep their ASCII codes as virtual-key codes; a key
+// without a code of its own here gives 0.
 uint16_t CodeFromKey(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -67,12 +61,15 @@ uint16_t VirtualKeyCode(const QKeyEvent& event)
         return CodeFromKey(event.key());
     for (const PositionKey& position : kLetterPositions) {
         if (position.scanCode == scanCode)
-            return position.code;
+            return CodeFromKey(position.letter);
     }
     // Another layout may put a W, S, A or D elsewhere: only the positions
     // steer.
-    const uint16_t code = CodeFromKey(event.key());
-    return IsSteeringLetter(code) ? 0 : code;
+    for (const PositionKey& position : kLetterPositions) {
+        if (position.letter == event.key())
+            return 0;
+    }
+    return CodeFromKey(event.key());
 }
 
 int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

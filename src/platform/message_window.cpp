@@ -1,6 +1,6 @@
 #include "platform/message_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -46,7 +46,7 @@ void ShowBox(QMessageBox::Icon icon, const std::string& text)
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
-    ReturnFocusToMainWindow();
+    ReturnFocusAfterModal();
 }
 
 }  // namespace
@@ -61,9 +61,11 @@ void ShowErrorBox(const std::string& message)
     ShowBox(QMessageBox::Critical, WithFullStop(message));
 }
 
-void ReturnFocusToMainWindow()
+void ReturnFocusAfterModal()
 {
-    if (QWidget* main = MainForm(); main && main->isVisible())
+    if (QWidget* below = QApplication::activeModalWidget())
+        below->activateWindow();
+    else if (QWidget* main = MainForm(); main && main->isVisible())
         main->activateWindow();
 }
 

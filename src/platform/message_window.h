@@ -16,7 +16,10 @@ void ShowMessage(const std::string& text);
 // appended by the usual rule.
 void ShowErrorBox(const std::string& message);
 
-// Returns the keyboard focus to the main window once a modal window closes.
-void ReturnFocusToMainWindow();
+// Gives the keyboard focus back once a modal window has closed: to the modal
+// window still open below it (a win announced over the Settings dialog or the
+// Rules message), otherwise to the main window. Without a window manager
+// nothing else does, and the next key presses would be lost.
+void ReturnFocusAfterModal();
 
 }  // namespace platform

@@ -48,9 +48,10 @@ private:
     int fd_;
 };
 
+// What the Windows profile functions strip around names and values.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 std::string_view Trim(std::string_view text)
@@ -218,7 +219,9 @@ std::string WithValueSet(const std::string& content, const std::string& section,
     }
     const Line& after = profile.lines()[profile.LastEntryOf(*sectionIndex)].line;
     std::string insertion = keyLine;
-    if (after.textEnd == after.end)
+    // Only a line feed ends a line: after a last line without one (or with a
+    // carriage return alone) the new line would join it.
+    if (content[after.end - 1] != '\n')
         insertion = "\r\n" + insertion;
     std::string updated = content;
     updated.insert(after.end, insertion);
@@ -285,19 +288,35 @@ bool CreateWithContent(const std::string& target, const std::string& content)
 }
 
 // Overwrites the file itself: its inode, owner and links stay. Space is
-// reserved first, so that a full disk fails before a byte changes; only the
-// bytes from the first difference on are written.
+// reserved first, so that a full disk fails before a byte changes; where it
+// cannot be reserved, or a quota or size limit stops the growth, the part past
+// the old end is written first and cut off again when that fails, so that the
+// old bytes change only once the file has its new size. Only the bytes from
+// the first difference on are written.
 bool RewriteInPlace(int fd, const std::string& oldContent, const std::string& newContent)
 {
     if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newContent.size())) != 0
         && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
-    const auto firstDifference = static_cast<std::size_t>(
-        std::mismatch(oldContent.begin(), oldContent.end(), newContent.begin(), newContent.end()).first
-        - oldContent.begin());
-    if (!WriteAllAt(fd, std::string_view(newContent).substr(firstDifference), static_cast<off_t>(firstDifference)))
+    const std::string_view content(newContent);
+    const auto oldSize = static_cast<off_t>(oldContent.size());
+    if (content.size() > oldContent.size()
+        && !WriteAllAt(fd, content.substr(oldContent.size()), oldSize)) {
+        // Only bytes past the old end were written: cutting them off leaves
+        // the old content as it was. The write has failed either way.
+        [[maybe_unused]] const bool cutBack = ftruncate(fd, oldSize) == 0;
         return false;
-    if (newContent.size() < oldContent.size() && ftruncate(fd, static_cast<off_t>(newContent.size())) != 0)
+    }
+    const std::size_t overlap = std::min(oldContent.size(), content.size());
+    const auto firstDifference = static_cast<std::size_t>(
+        std::mismatch(oldContent.begin(), oldContent.begin() + static_cast<std::ptrdiff_t>(overlap),
+                      newContent.begin())
+            .first
+        - oldContent.begin());
+    if (!WriteAllAt(fd, content.substr(firstDifference, overlap - firstDifference),
+                    static_cast<off_t>(firstDifference)))
+        return false;
+    if (content.size() < oldContent.size() && ftruncate(fd, static_cast<off_t>(content.size())) != 0)
         return false;
     return fsync(fd) == 0;
 }
@@ -340,7 +359,13 @@ RenameOutcome ReplaceByRename(const std::string& target, const struct stat& info
 std::string ReadProfileString(const std::string& path, const std::string& section,
                               const std::string& key, const std::string& defaultValue)
 {
-    const auto fallback = [&] { return std::string(CutToWholeUtf8(defaultValue, kMaxValueBytes)); };
+    // Windows strips the default's trailing spaces before it copies it.
+    const auto fallback = [&] {
+        std::string_view text(defaultValue);
+        while (text.ends_with(' '))
+            text.remove_suffix(1);
+        return std::string(CutToWholeUtf8(text, kMaxValueBytes));
+    };
     // Non-blocking, so that a FIFO in the file's place cannot hang the game.
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};

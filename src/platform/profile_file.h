@@ -11,8 +11,9 @@ namespace platform {
 // lines without "=" are skipped; the first of duplicate sections or keys
 // wins. Lines may end in CRLF or LF, and a UTF-8 byte-order mark is skipped.
 
-// The key's value, or defaultValue when the file, the section or the key is
-// missing; at most 2047 bytes, cut back to a whole character. A value that is
+// The key's value, or defaultValue without its trailing spaces when the file,
+// the section or the key is missing; at most 2047 bytes, cut back to a whole
+// character. A value that is
 // not valid UTF-8 was written on Windows and is read as Windows-1251. Never
 // fails.
 std::string ReadProfileString(const std::string& path, const std::string& section,
@@ -36,8 +37,6 @@ public:
     explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
-
-    const std::string& FileName() const { return fileName_; }
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;

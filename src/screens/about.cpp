@@ -1,10 +1,7 @@
 #include "screens/about.h"
 
-#include <QFile>
-
 #include "artwork.h"
 #include "platform/application.h"
-#include "platform/errors.h"
 #include "platform/handler_guard.h"
 #include "platform/jpeg_decoder.h"
 
@@ -22,12 +19,7 @@ QImage Flames()
     QImage picture;
     // Built during start-up, outside any handler: a damaged picture is
     // reported and the screen shows none.
-    platform::Guarded([&picture] {
-        QFile file(QString::fromLatin1(artwork::kAboutFlames));
-        if (!file.open(QIODevice::ReadOnly))
-            throw platform::Exception(file.errorString().toStdString());
-        picture = platform::DecodeJpeg(file.readAll());
-    });
+    platform::Guarded([&picture] { picture = platform::DecodeJpeg(artwork::Read(artwork::kAboutFlames)); });
     return picture;
 }
 

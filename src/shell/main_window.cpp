@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 
+#include "artwork.h"
+
 #include "match/commands.h"
 #include "match/paddle_keys.h"
 #include "match/serve_layout.h"
@@ -30,11 +32,6 @@ const QColor kSilver(192, 192, 192);
 const QColor kRed(255, 0, 0);
 const QColor kMaroon(128, 0, 0);
 const QColor kNavy(0, 0, 128);
-
-QImage Picture(const QString& resource)
-{
-    return QImage(resource);
-}
 
 }  // namespace
 
@@ -93,8 +90,8 @@ void TForm1::createControls()
     ball->SetBackground(kRed);
     // The match reads this box; a substituted face must not widen it.
     ball->FixSize(16, 30);
-    go2 = new platform::TImage(field, 704, 0, 36, 48, Picture(QStringLiteral(":/paddle2.bmp")));
-    go = new platform::TImage(field, 0, 0, 36, 48, Picture(QStringLiteral(":/paddle1.bmp")));
+    go2 = new platform::TImage(field, 704, 0, 36, 48, QImage(QString::fromLatin1(artwork::kPaddle2)));
+    go = new platform::TImage(field, 0, 0, 36, 48, QImage(QString::fromLatin1(artwork::kPaddle1)));
     Panel1 = new platform::TPanel(field, 41);
 
     const QColor face = Panel1->palette().color(QPalette::Button);
@@ -170,10 +167,10 @@ void TForm1::FormCreate()
 
 void TForm1::FormResize()
 {
-    if (Width() < 750)
-        SetWidth(750);
-    if (Height() < 500)
-        SetHeight(500);
+    if (Width() < kMinimumWidth)
+        SetWidth(kMinimumWidth);
+    if (Height() < kMinimumHeight)
+        SetHeight(kMinimumHeight);
     go2->SetTop(5);
     go->SetTop(5);
     sc1->SetLeft(Width() / 2 - 30);

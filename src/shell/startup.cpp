@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <QTimer>
+#include <csignal>
 
 #include "options/settings_dialog.h"
 #include "platform/application.h"
@@ -11,6 +12,9 @@
 
 int RunGame(int& argc, char** argv, const std::function<void()>& onLoopStarted)
 {
+    // A write past a file-size limit must fail as a write error ("Unable to
+    // write to ...") instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     platform::TApplication application(argc, argv);
     Match = std::make_unique<match::MatchState>();
 

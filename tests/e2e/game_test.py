@@ -10,14 +10,15 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True
-from xsession import Game, XClient, XServer, wait_for, wait_stable  # noqa: E402
+from xsession import Game, Image, XClient, XServer, wait_for, wait_stable  # noqa: E402
 
 GAME = None
 
 # X keycodes of a PC keyboard: the positions, whatever the layout.
 KEY_W, KEY_S, KEY_A, KEY_D = 25, 39, 38, 40
 KEY_E, KEY_G, KEY_O = 26, 42, 32
-KEY_ALT, KEY_SHIFT, KEY_SPACE = 64, 50, 65
+KEY_SHIFT, KEY_SPACE = 50, 65
+KEY_ESCAPE, KEY_RETURN = 9, 36
 KEY_BACKSPACE, KEY_END = 22, 115
 # "Иван" on the Russian layout: И, в, а, н sit on B, D, F, Y.
 KEYS_IVAN = [(KEY_SHIFT, 56), (40,), (41,), (29,)]
@@ -44,6 +45,18 @@ APPLICATION_TITLE = "quov"
 SETTINGS_TITLE = "Настройки"
 SETTINGS_EDIT1 = (184 + 75, 8 + 10)
 SETTINGS_APPLY = (136 + 48, 208 + 12)
+ABOUT_TITLE = "About"
+ABOUT_SIZE = (370, 119)
+ABOUT_PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                             "resources", "about.jpg")
+# Points of the About screen: over the title, over the first text line, over
+# the e-mail address, and a bare part of the picture.
+ABOUT_OVER_TEXTS = [(172, 16), (100, 47), (250, 108)]
+ABOUT_BARE = (20, 10)
+# Rows between the second text line and the addresses, where only the picture
+# shows.
+ABOUT_BARE_ROWS = range(80, 100)
+YELLOW = (255, 255, 0)
 
 
 def shifted(box, dx, dy):
@@ -264,9 +277,7 @@ class WaysOutTest(GameTestCase):
     def exit_from_keyboard(self):
         before = self.x.visible()
         self.x.focus(self.main)
-        self.x.key(KEY_ALT, True)
-        self.x.tap(KEY_G)
-        self.x.key(KEY_ALT, False)
+        self.x.with_alt(KEY_G)
         self.popup(before)
         self.x.tap(KEY_E)
 
@@ -283,6 +294,58 @@ class WaysOutTest(GameTestCase):
                 way()
                 self.assertEqual(game.wait_exit(), 0)
                 self.assertEqual(game.options(), HAND_WRITTEN_OPTIONS)
+
+
+class AboutTest(GameTestCase):
+
+    def test_shows_the_flames_over_a_running_match_until_the_mouse_moves_over_them(self):
+        self.start()
+        paddle1 = self.field().paddle1()
+        # Away from where the screen opens, so that it opens under no pointer.
+        self.x.point(self.main.x + 20, self.main.y + self.main.height - 60)
+        self.release(KEY_SPACE)
+        before = self.x.visible()
+        self.x.with_alt(KEY_A)
+        about = self.popup(before)
+        self.assertEqual(about.name, ABOUT_TITLE)
+        self.assertEqual((about.width, about.height), ABOUT_SIZE)
+        self.assertFalse(self.x.decorated(about), "the About screen asks for a frame")
+        self.assertEqual((about.x, about.y),
+                         (self.main.x + (OUTER_WIDTH - ABOUT_SIZE[0]) // 2,
+                          self.main.y + (OUTER_HEIGHT - ABOUT_SIZE[1]) // 2),
+                         "not centred on the main window")
+
+        shot = self.x.screenshot(about)
+        picture = self.server.run("convert", ABOUT_PICTURE, "-depth", "8", "ppm:-")
+        flames = Image.from_ppm(picture)
+        for y in ABOUT_BARE_ROWS:
+            for x in range(ABOUT_SIZE[0]):
+                self.assertEqual(shot.pixel(x, y), flames.pixel(x, y),
+                                 f"the picture is not shown as it is at {x}, {y}")
+        self.assertIsNotNone(shot.bounds([YELLOW], 144, 0, ABOUT_SIZE[0], 40),
+                             "no yellow title")
+
+        def ball_moved(first=self.field().ball()):
+            now = self.field().ball()
+            return now is not None and now != first
+        wait_for(ball_moved, 5, "the ball to move behind the About screen")
+
+        def about_open():
+            return about.id in [w.id for w in self.x.visible()]
+        self.x.focus(about)
+        self.x.tap(KEY_ESCAPE)
+        self.x.tap(KEY_RETURN)
+        for x, y in ABOUT_OVER_TEXTS:
+            self.x.point(about.x + x, about.y + y)
+        time.sleep(0.3)
+        self.assertTrue(about_open(), "a key or a movement over a text closed the screen")
+        self.x.point(about.x + ABOUT_BARE[0], about.y + ABOUT_BARE[1])
+        wait_for(lambda: not about_open(), 5, "the About screen to close")
+
+        # The main window has the focus back, so the players' keys reach it.
+        wait_for(lambda: self.x.focused() == self.main.id, 5, "the focus back on the main window")
+        self.x.tap(KEY_S)
+        self.wait_paddle1(shifted(paddle1, 0, STEP), "paddle 1 to move after the screen closed")
 
 
 class BadOptionsTest(GameTestCase):
@@ -307,9 +370,7 @@ class SettingsTest(GameTestCase):
     def test_applied_name_is_written_in_its_line_as_utf8(self):
         game = self.start()
         self.x.focus(self.main)
-        self.x.key(KEY_ALT, True)
-        self.x.tap(KEY_O)
-        self.x.key(KEY_ALT, False)
+        self.x.with_alt(KEY_O)
         self.x.tap(KEY_S)
         dialog = self.x.wait_window(SETTINGS_TITLE)
         self.x.focus(dialog)

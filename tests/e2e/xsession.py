@@ -229,6 +229,7 @@ class _WindowAttributes(ctypes.Structure):
 
 
 _IS_VIEWABLE = 2
+_KEY_ALT = 64  # the X keycode of the left Alt key of a PC keyboard
 _CLIENT_MESSAGE = 33
 _REVERT_TO_PARENT = 2
 
@@ -253,6 +254,7 @@ _x11.XGetWindowProperty.argtypes = [
 _x11.XFree.argtypes = [ctypes.c_void_p]
 _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+_x11.XGetInputFocus.argtypes = [ctypes.c_void_p, _ulong_p, ctypes.POINTER(ctypes.c_int)]
 _x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
 _x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.POINTER(_Event)]
@@ -302,23 +304,41 @@ class XClient:
             self._atoms[name] = _x11.XInternAtom(self.display, name.encode(), 0)
         return self._atoms[name]
 
+    def _property(self, wid, name):
+        """A property's items (bytes for 8-bit data, a list of integers for
+        32-bit data), or None when the window does not have it."""
+        actual = ctypes.c_ulong()
+        fmt = ctypes.c_int()
+        count = ctypes.c_ulong()
+        after = ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        status = _x11.XGetWindowProperty(
+            self.display, wid, self.atom(name), 0, 4096, 0, 0, ctypes.byref(actual),
+            ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data.value:
+            return None
+        try:
+            if not actual.value:
+                return None
+            if fmt.value == 32:  # Xlib hands 32-bit items over as longs
+                return list((ctypes.c_long * count.value).from_address(data.value))
+            return ctypes.string_at(data.value, count.value)
+        finally:
+            _x11.XFree(data)
+
     def _name(self, wid):
-        for prop, kind in (("_NET_WM_NAME", "UTF8_STRING"), ("WM_NAME", "STRING")):
-            actual = ctypes.c_ulong()
-            fmt = ctypes.c_int()
-            count = ctypes.c_ulong()
-            after = ctypes.c_ulong()
-            data = ctypes.c_void_p()
-            status = _x11.XGetWindowProperty(
-                self.display, wid, self.atom(prop), 0, 4096, 0, 0, ctypes.byref(actual),
-                ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
-            if status == 0 and data.value:
-                text = ctypes.string_at(data.value, count.value)
-                _x11.XFree(data)
-                if actual.value:
-                    return text.decode("utf-8" if kind == "UTF8_STRING" else "latin-1",
-                                       errors="replace")
+        for prop, encoding in (("_NET_WM_NAME", "utf-8"), ("WM_NAME", "latin-1")):
+            text = self._property(wid, prop)
+            if text is not None:
+                return text.decode(encoding, errors="replace")
         return ""
+
+    def decorated(self, window):
+        """Whether the window asks a window manager for a frame: not when its
+        Motif hints switch the decorations off."""
+        hints = self._property(window.id, "_MOTIF_WM_HINTS")
+        decorations_given = 2
+        return not (hints and hints[0] & decorations_given and hints[2] == 0)
 
     def windows(self):
         """The top-level windows, bottom to top."""
@@ -361,6 +381,13 @@ class XClient:
         _x11.XSetInputFocus(self.display, window.id, _REVERT_TO_PARENT, 0)
         _x11.XSync(self.display, 0)
 
+    def focused(self):
+        """The id of the window that has the input focus."""
+        window = ctypes.c_ulong()
+        revert = ctypes.c_int()
+        _x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
     def key(self, keycode, press):
         _xtst.XTestFakeKeyEvent(self.display, keycode, 1 if press else 0, 0)
         _x11.XSync(self.display, 0)
@@ -372,10 +399,20 @@ class XClient:
         for code in reversed(keycodes):
             self.key(code, False)
 
-    def click(self, x, y, button=1):
-        """Moves the pointer to (x, y) on the screen and clicks."""
+    def point(self, x, y):
+        """Moves the pointer to (x, y) on the screen."""
         _xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
         _x11.XSync(self.display, 0)
+
+    def with_alt(self, keycode):
+        """A key tapped with Alt held down, as the menu bar's access keys are."""
+        self.key(_KEY_ALT, True)
+        self.tap(keycode)
+        self.key(_KEY_ALT, False)
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to (x, y) on the screen and clicks."""
+        self.point(x, y)
         time.sleep(0.05)
         _xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
         _xtst.XTestFakeButtonEvent(self.display, button, 0, 0)

@@ -11,20 +11,13 @@
 
 #include "fake_match_window.h"
 #include "file_test_support.h"
+#include "first_start_file.h"
 #include "platform/errors.h"
 
 namespace {
 
 using file_test::ReadBytes;
 using file_test::WriteBytes;
-
-const std::string kDefaultsFile =
-    "[Options]\r\n"
-    "name1=Player1\r\n"
-    "name2=Player2\r\n"
-    "speedball=5\r\n"
-    "speed=5\r\n"
-    "score=5\r\n";
 
 struct Numbers {
     int BallDX;
@@ -105,7 +98,7 @@ TEST_F(LoadsTest, FirstStartWritesTheDefaultsAndShowsThem)
     options::StartupLoad(state, window);
 
     EXPECT_EQ(state.OptionsPath, path);
-    EXPECT_EQ(ReadBytes(path), kDefaultsFile);
+    EXPECT_EQ(ReadBytes(path), kFirstStartFile);
     EXPECT_EQ(window.label1Text.Caption(), "Player1");
     EXPECT_EQ(window.label2Text.Caption(), "Player2");
     EXPECT_EQ(NumbersOf(state), (Numbers{5, 5, 40, 5}));
@@ -191,6 +184,56 @@ TEST_F(LoadsTest, FailedStartupKeepsWhatWasConvertedBeforeTheBadText)
     }
 }
 
+TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
+{
+    using Load = std::function<std::string()>;
+    const std::string locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    struct Row {
+        const char* what;
+        std::function<std::string(const Load&)> runFaulty;
+        std::string message;
+        bool emptyFileLeft;
+    };
+    const Row rows[] = {
+        {"folder removed",
+         [&](const Load& load) {
+             return file_test::RunInChild([&] {
+                 file_test::EnterRemovedDirectory(dir.path());
+                 return load();
+             });
+         },
+         "Invalid filename", false},
+        {"folder without write access",
+         [&](const Load& load) {
+             return file_test::RunUnprivileged([&] {
+                 return chdir(locked.c_str()) == 0 ? load() : std::string("cannot enter ") + locked;
+             });
+         },
+         "File access denied", false},
+        {"no room for the defaults", [](const Load& load) { return file_test::RunWithFileSizeLimit(0, load); },
+         "Unable to write to " + path, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string outcome = row.runFaulty([] {
+            match::MatchState fresh;
+            FakeMatchWindow freshWindow;
+            const std::string failure = FailureOf([&] { options::StartupLoad(fresh, freshWindow); });
+            const bool nothingRead = NumbersOf(fresh) == Numbers{0, 0, 0, 0} && fresh.PlayerName1.empty()
+                && fresh.SpeedBallText.empty() && freshWindow.label1Text.Caption().empty();
+            return failure + (nothingRead ? "|nothing read" : "|read");
+        });
+        EXPECT_EQ(outcome, row.message + "|nothing read");
+        EXPECT_EQ(std::filesystem::exists(path), row.emptyFileLeft);
+        if (row.emptyFileLeft) {
+            EXPECT_EQ(ReadBytes(path), "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+}
+
 TEST_F(LoadsTest, DefaultsRestoreTheFileAndRestartTheMatch)
 {
     WriteBytes(path,
@@ -201,7 +244,7 @@ TEST_F(LoadsTest, DefaultsRestoreTheFileAndRestartTheMatch)
 
     EXPECT_EQ(FailureOf([&] { options::LoadDefaults(state, window); }), "");
 
-    EXPECT_EQ(ReadBytes(path), kDefaultsFile + "[Window]\r\nleft=3\r\n");
+    EXPECT_EQ(ReadBytes(path), std::string(kFirstStartFile) + "[Window]\r\nleft=3\r\n");
     EXPECT_EQ(window.label1Text.Caption(), "Player1");
     EXPECT_EQ(window.label2Text.Caption(), "Player2");
     EXPECT_EQ(NumbersOf(state), (Numbers{5, 5, 30, 5}));
@@ -213,7 +256,7 @@ TEST_F(LoadsTest, DefaultsRecreateAFileThatWasRemoved)
     options::StartupLoad(state, window);
     std::filesystem::remove(path);
     EXPECT_EQ(FailureOf([&] { options::LoadDefaults(state, window); }), "");
-    EXPECT_EQ(ReadBytes(path), kDefaultsFile);
+    EXPECT_EQ(ReadBytes(path), kFirstStartFile);
 }
 
 TEST_F(LoadsTest, DefaultsOnAReadOnlyFileOnlyReportTheWrite)

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "file_test_support.h"
+#include "first_start_file.h"
 #include "platform/errors.h"
 
 namespace {
@@ -16,13 +18,16 @@ namespace {
 using file_test::ReadBytes;
 using file_test::WriteBytes;
 
-const std::string kFirstStartFile =
-    "[Options]\r\n"
-    "name1=Player1\r\n"
-    "name2=Player2\r\n"
-    "speedball=5\r\n"
-    "speed=5\r\n"
-    "score=5\r\n";
+// "written", or the message of the write that failed.
+std::string DefaultsOutcome(const std::string& path)
+{
+    try {
+        options::WriteDefaultOptions(path);
+        return "written";
+    } catch (const platform::EIniFileException& e) {
+        return e.what();
+    }
+}
 
 class OptionsFileTest : public ::testing::Test {
 protected:
@@ -39,10 +44,7 @@ TEST_F(OptionsFileTest, PathIsTheCurrentDirectoryPlusTheFileName)
 
 TEST_F(OptionsFileTest, RemovedCurrentDirectoryNeverGivesTheRootsFile)
 {
-    const std::string gone = dir / "gone";
-    std::filesystem::create_directory(gone);
-    ASSERT_EQ(chdir(gone.c_str()), 0);
-    std::filesystem::remove(gone);
+    file_test::EnterRemovedDirectory(dir.path());
     try {
         const std::string formed = options::FormOptionsPath();
         ADD_FAILURE() << "formed " << formed;
@@ -123,15 +125,24 @@ TEST_F(OptionsFileTest, DefaultsOnAReadOnlyFileFailAtTheFirstWrite)
     file_test::GiveToUnprivilegedUser(dir.path().string());
 
     const std::string outcome = file_test::RunUnprivileged([&] {
-        try {
-            options::WriteDefaultOptions(path);
-            return std::string("written");
-        } catch (const platform::EIniFileException& e) {
-            return std::string(e.what());
-        }
+        return DefaultsOutcome(path);
     });
     EXPECT_EQ(outcome, "Unable to write to " + path);
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(OptionsFileTest, DefaultsStopAtTheWriteThatFails)
+{
+    ASSERT_TRUE(options::EnsureOptionsFile(path));
+    // Room for the first line pair only. The third write alone would fit
+    // again, so a write attempted after the failing one would show.
+    const std::string firstWrite = "[Options]\r\nname1=Player1\r\n";
+    const std::string outcome = file_test::RunWithFileSizeLimit(firstWrite.size() + 14, [&] {
+        return DefaultsOutcome(path);
+    });
+    EXPECT_EQ(outcome, "Unable to write to " + path);
+    EXPECT_EQ(ReadBytes(path), firstWrite);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace

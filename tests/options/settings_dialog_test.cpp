@@ -12,17 +12,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <vector>
 
+#include "file_test_support.h"
+#include "first_start_file.h"
 #include "main_window_fixture.h"
 #include "modal_driver.h"
 
 namespace {
 
-const QByteArray kFirstStartFile =
-    "[Options]\r\nname1=Player1\r\nname2=Player2\r\nspeedball=5\r\nspeed=5\r\nscore=5\r\n";
+const QByteArray kFirstStartBytes(kFirstStartFile.data(), static_cast<qsizetype>(kFirstStartFile.size()));
 
 // What the dialog shows: the two names and the three slider positions.
 struct Shown {
@@ -90,6 +92,15 @@ void ClickApply()
     QTest::mouseClick(Settings->Button1, Qt::LeftButton);
 }
 
+// A step for a message window or error box: notes its text and presses OK.
+ModalDriver::Step NoteAndDismiss(QStringList& texts)
+{
+    return [&texts](QWidget* modal) {
+        texts << modal::text(modal);
+        modal::clickButton(modal, QStringLiteral("OK"));
+    };
+}
+
 // For an action that opens another modal window: the driver must be free to
 // handle that window, so the action runs from the dialog's own event loop.
 void Later(std::function<void()> action)
@@ -123,6 +134,18 @@ protected:
         Form1->Change1->trigger();
         EXPECT_TRUE(driver.done());
         return driver.seen();
+    }
+
+    // Options > Settings, closed with the close box as soon as it shows;
+    // returns what it showed.
+    static Shown ShowAndClose()
+    {
+        Shown shown{};
+        OpenSettings({[&](QWidget* modal) {
+            shown = ShownNow();
+            modal::closeBox(modal);
+        }});
+        return shown;
     }
 
     // Marks the match as one in progress, so that a restart shows.
@@ -163,6 +186,33 @@ TEST_F(SettingsDialogTest, FirstShowingShowsTheFirstStartValuesWithTheBallSpeedF
     EXPECT_EQ(seen, QStringList{QStringLiteral("Настройки")});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
     EXPECT_EQ(focus, Settings->tr1);
+    EXPECT_EQ(Settings->size(), QSize(348, 243));
+    EXPECT_EQ(Settings->minimumSize(), Settings->maximumSize());
+}
+
+TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)
+{
+    const QRect outer(Form1->pos(), QSize(Form1->Width(), Form1->Height()));
+    QRect first;
+    QRect client;
+    OpenSettings({[&](QWidget* modal) {
+        first = modal->frameGeometry();
+        client = modal->geometry();
+        modal->move(first.topLeft() + QPoint(30, 20));  // as the player drags it
+        modal::closeBox(modal);
+    }});
+    Form1->move(Form1->pos() + QPoint(40, 10));
+    QPoint second;
+    OpenSettings({[&](QWidget* modal) {
+        second = modal->pos();
+        modal::closeBox(modal);
+    }});
+    // The frame is not known before the window first shows, so the centre
+    // can be off by as much as the frame is wide.
+    const QPoint offCentre = first.center() - outer.center();
+    EXPECT_LE(std::abs(offCentre.x()), client.left() - first.left() + 1) << offCentre.x();
+    EXPECT_LE(std::abs(offCentre.y()), client.top() - first.top() + 1) << offCentre.y();
+    EXPECT_EQ(second, first.topLeft() + QPoint(30, 20));
 }
 
 TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
@@ -187,7 +237,7 @@ TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
                                       Settings->Button1, Settings->tr3, Settings->tr1}));
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(openAfterEnterInEdit);
-    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    EXPECT_EQ(FileBytes(), kFirstStartBytes);
 }
 
 TEST_F(SettingsDialogTest, EnterOrSpaceOnTheFocusedButtonApplies)
@@ -237,7 +287,7 @@ TEST_F(SettingsDialogTest, ApplyWithoutChangesRewritesTheSameValuesAndRestarts)
 {
     MidMatch();
     OpenSettings({[](QWidget*) { ClickApply(); }});
-    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    EXPECT_EQ(FileBytes(), kFirstStartBytes);
     ExpectRestarted();
     EXPECT_EQ(Match->PlayerStep, 40);
     EXPECT_EQ(Match->BallDX, 5);
@@ -278,17 +328,12 @@ TEST_F(SettingsDialogTest, CloseBoxWritesNothingYetReloadsAndRestarts)
         Retype(Settings->Edit2, QString());
         modal::closeBox(modal);
     }});
-    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    EXPECT_EQ(FileBytes(), kFirstStartBytes);
     ExpectRestarted();
     EXPECT_EQ(Match->PlayerName1, "Player1");
     EXPECT_EQ(Match->PlayerStep, 40);
 
-    Shown next{};
-    OpenSettings({[&](QWidget* modal) {
-        next = ShownNow();
-        modal::closeBox(modal);
-    }});
-    EXPECT_EQ(next, (Shown{"Player1", "Player2", 5, 5, 5}));
+    EXPECT_EQ(ShowAndClose(), (Shown{"Player1", "Player2", 5, 5, 5}));
 }
 
 TEST_F(SettingsDialogTest, ADiscardedNameStaysOnlyForANameKeyMissingFromTheFile)
@@ -299,12 +344,7 @@ TEST_F(SettingsDialogTest, ADiscardedNameStaysOnlyForANameKeyMissingFromTheFile)
         modal::closeBox(modal);
     }});
     WriteFile("[Options]\r\nname2=Bo\r\nspeedball=3\r\nspeed=4\r\nscore=6\r\n");
-    Shown next{};
-    OpenSettings({[&](QWidget* modal) {
-        next = ShownNow();
-        modal::closeBox(modal);
-    }});
-    EXPECT_EQ(next, (Shown{"Zed", "Bo", 3, 4, 6}));
+    EXPECT_EQ(ShowAndClose(), (Shown{"Zed", "Bo", 3, 4, 6}));
 }
 
 TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
@@ -322,12 +362,7 @@ TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
     };
     for (const auto& c : cases) {
         WriteFile(OptionsText("Ann", "Bob", c.speedBall, c.speed, c.score));
-        Shown shown{};
-        OpenSettings({[&](QWidget* modal) {
-            shown = ShownNow();
-            modal::closeBox(modal);
-        }});
-        EXPECT_EQ(shown, (Shown{"Ann", "Bob", c.ball, c.paddle, c.scoreShown}))
+        EXPECT_EQ(ShowAndClose(), (Shown{"Ann", "Bob", c.ball, c.paddle, c.scoreShown}))
             << c.speedBall.constData() << ' ' << c.speed.constData() << ' ' << c.score.constData();
     }
 }
@@ -335,28 +370,18 @@ TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
 TEST_F(SettingsDialogTest, BallSpeed263PlaysAs7ShowsAs5AndIsStoredAs5)
 {
     WriteFile(OptionsText("Player1", "Player2", "263", "5", "5"));
-    int shownBallSpeed = 0;
-    OpenSettings({[&](QWidget* modal) {
-        shownBallSpeed = Settings->tr1->value();
-        modal::closeBox(modal);
-    }});
-    EXPECT_EQ(shownBallSpeed, 5);
+    EXPECT_EQ(ShowAndClose().ball, 5);
     EXPECT_EQ(Match->BallDX, 7);
 
     OpenSettings({[](QWidget*) { ClickApply(); }});
-    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    EXPECT_EQ(FileBytes(), kFirstStartBytes);
     EXPECT_EQ(Match->BallDX, 5);
 }
 
 TEST_F(SettingsDialogTest, AllTensGiveTheFastestLongestMatch)
 {
     WriteFile(OptionsText("Player1", "Player2", "10", "10", "10"));
-    Shown shown{};
-    OpenSettings({[&](QWidget* modal) {
-        shown = ShownNow();
-        modal::closeBox(modal);
-    }});
-    EXPECT_EQ(shown, (Shown{"Player1", "Player2", 10, 10, 10}));
+    EXPECT_EQ(ShowAndClose(), (Shown{"Player1", "Player2", 10, 10, 10}));
     EXPECT_EQ(Match->BallDX, 10);
     EXPECT_EQ(Match->BallDY, 10);
     EXPECT_EQ(Match->PlayerStep, 45);
@@ -412,7 +437,7 @@ TEST_F(SettingsDialogTest, AFileDeletedWhileRunningIsRecreatedAtTheNextShowing)
         modal::closeBox(modal);
     }});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
-    EXPECT_EQ(fileWhileShown, kFirstStartFile);
+    EXPECT_EQ(fileWhileShown, kFirstStartBytes);
     EXPECT_EQ(Match->PlayerName1, "Player1");
     EXPECT_EQ(Match->BallDX, 5);
     EXPECT_EQ(Match->PlayerStep, 40);
@@ -426,22 +451,19 @@ public:
     ReadOnlyOptionsFile(const QString& file, const QString& directory)
     {
         EXPECT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
-        if (geteuid() == 0) {
+        if (file_test::RunningAsRoot()) {
             EXPECT_EQ(chmod(QFile::encodeName(directory).constData(), 0755), 0);
-            EXPECT_EQ(seteuid(kNobody), 0);
+            EXPECT_EQ(seteuid(file_test::kUnprivilegedId), 0);
         }
     }
     ~ReadOnlyOptionsFile()
     {
-        if (geteuid() == kNobody) {
+        if (geteuid() == file_test::kUnprivilegedId) {
             EXPECT_EQ(seteuid(0), 0);
         }
     }
     ReadOnlyOptionsFile(const ReadOnlyOptionsFile&) = delete;
     ReadOnlyOptionsFile& operator=(const ReadOnlyOptionsFile&) = delete;
-
-private:
-    static constexpr uid_t kNobody = 65534;
 };
 
 TEST_F(SettingsDialogTest, AReadOnlyFileReportsTheFailedWriteAndKeepsTheDialogOpen)
@@ -449,7 +471,7 @@ TEST_F(SettingsDialogTest, AReadOnlyFileReportsTheFailedWriteAndKeepsTheDialogOp
     MidMatch();
     const QString directory = QFileInfo(OptionsFile()).absolutePath();
     ReadOnlyOptionsFile readOnly(OptionsFile(), directory);
-    QString error;
+    QStringList errors;
     bool stillOpen = false;
     QString nameStillTyped;
     OpenSettings({
@@ -457,20 +479,47 @@ TEST_F(SettingsDialogTest, AReadOnlyFileReportsTheFailedWriteAndKeepsTheDialogOp
             Retype(Settings->Edit1, QStringLiteral("Ann"));
             Later(ClickApply);
         },
-        [&](QWidget* modal) {
-            error = modal::text(modal);
-            modal::clickButton(modal, QStringLiteral("OK"));
-        },
+        NoteAndDismiss(errors),
         [&](QWidget* modal) {
             stillOpen = modal == Settings && modal->isVisible();
             nameStillTyped = Settings->Edit1->text();
             modal::closeBox(modal);
         },
     });
-    EXPECT_EQ(error, QString::fromStdString("Unable to write to " + Match->OptionsPath + "."));
+    EXPECT_EQ(errors, QStringList{QString::fromStdString("Unable to write to " + Match->OptionsPath + ".")});
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(nameStillTyped, QStringLiteral("Ann"));
-    EXPECT_EQ(FileBytes(), kFirstStartFile);
+    EXPECT_EQ(FileBytes(), kFirstStartBytes);
+    ExpectRestarted();
+    EXPECT_EQ(Match->PlayerName1, "Player1");
+}
+
+TEST_F(SettingsDialogTest, ARemovedFolderIsReportedAtShowingAndApplyAndTheDialogStaysUsable)
+{
+    ShowAndClose();
+    MidMatch();
+    file_test::EnterRemovedDirectory(QFileInfo(OptionsFile()).absolutePath().toStdString());
+    QStringList errors;
+    Shown shown{};
+    bool stillOpen = false;
+    OpenSettings({
+        NoteAndDismiss(errors),
+        [&](QWidget*) {
+            shown = ShownNow();
+            Retype(Settings->Edit1, QStringLiteral("Ann"));
+            Later(ClickApply);
+        },
+        NoteAndDismiss(errors),
+        [&](QWidget* modal) {
+            stillOpen = modal == Settings && modal->isVisible();
+            modal::closeBox(modal);
+        },
+    });
+    EXPECT_EQ(errors, QStringList(2, QStringLiteral("Invalid filename.")));
+    EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
+    EXPECT_TRUE(stillOpen);
+    // The main window keeps the path it formed at start-up.
+    EXPECT_EQ(FileBytes(), kFirstStartBytes);
     ExpectRestarted();
     EXPECT_EQ(Match->PlayerName1, "Player1");
 }
@@ -493,10 +542,7 @@ TEST_F(SettingsDialogTest, ANonNumericValueIsReportedAtShowingAndAgainAfterClosi
             shown = ShownNow();
             modal::closeBox(modal);
         },
-        [&](QWidget* modal) {
-            errors << modal::text(modal);
-            modal::clickButton(modal, QStringLiteral("OK"));
-        },
+        NoteAndDismiss(errors),
     });
     EXPECT_FALSE(dialogVisibleAtFirstError);
     EXPECT_EQ(errors, QStringList(2, QStringLiteral("'fast' is not a valid integer value.")));
@@ -515,10 +561,7 @@ TEST_F(SettingsDialogTest, AMissingNumberFailsOnlyAtShowingAndApplyMendsTheFile)
     QStringList errors;
     Shown shown{};
     OpenSettings({
-        [&](QWidget* modal) {
-            errors << modal::text(modal);
-            modal::clickButton(modal, QStringLiteral("OK"));
-        },
+        NoteAndDismiss(errors),
         [&](QWidget*) {
             shown = ShownNow();
             ClickApply();

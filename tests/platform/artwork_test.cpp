@@ -3,7 +3,6 @@
 
 #include "artwork.h"
 
-#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <gtest/gtest.h>
@@ -14,14 +13,6 @@
 #include <tuple>
 
 namespace {
-
-QByteArray ReadResource(const char* path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "cannot open " << path;
-    return file.readAll();
-}
 
 unsigned Byte(const QByteArray& data, qsizetype at)
 {
@@ -67,7 +58,7 @@ class PaddleBitmap : public testing::TestWithParam<Paddle> {};
 TEST_P(PaddleBitmap, HeaderDeclaresItsSizeAndDepth)
 {
     const Paddle& paddle = GetParam();
-    const QByteArray bmp = ReadResource(paddle.path);
+    const QByteArray bmp = artwork::Read(paddle.path);
     ASSERT_GE(bmp.size(), 54);
     EXPECT_EQ(bmp.left(2), "BM");
     EXPECT_EQ(Little(bmp, 2, 4), static_cast<std::uint32_t>(bmp.size()));
@@ -84,7 +75,7 @@ TEST_P(PaddleBitmap, HeaderDeclaresItsSizeAndDepth)
 TEST_P(PaddleBitmap, FigureOnBlackInItsColours)
 {
     const Paddle& paddle = GetParam();
-    const QImage image = QImage::fromData(ReadResource(paddle.path), "BMP");
+    const QImage image = QImage::fromData(artwork::Read(paddle.path), "BMP");
     ASSERT_EQ(image.size(), QSize(35, 47));
 
     int black = 0;
@@ -111,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Paddles, PaddleBitmap, testing::ValuesIn(kPaddles),
 
 TEST(PaddleBitmaps, ShowTheSameFigure)
 {
-    const QImage one = QImage::fromData(ReadResource(artwork::kPaddle1), "BMP");
-    const QImage two = QImage::fromData(ReadResource(artwork::kPaddle2), "BMP");
+    const QImage one = QImage::fromData(artwork::Read(artwork::kPaddle1), "BMP");
+    const QImage two = QImage::fromData(artwork::Read(artwork::kPaddle2), "BMP");
     ASSERT_EQ(one.size(), two.size());
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x)
@@ -122,7 +113,7 @@ TEST(PaddleBitmaps, ShowTheSameFigure)
 
 TEST(Icon, IsA64By64PalettePngOf256Colours)
 {
-    const QByteArray png = ReadResource(artwork::kIcon);
+    const QByteArray png = artwork::Read(artwork::kIcon);
     ASSERT_GE(png.size(), 33);
     EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     ASSERT_EQ(png.mid(12, 4), "IHDR");
@@ -145,7 +136,7 @@ TEST(Icon, IsA64By64PalettePngOf256Colours)
 // Walks the markers up to the first scan.
 TEST(AboutFlames, IsABaselineJfif101JpegAt72Dpi)
 {
-    const QByteArray jpeg = ReadResource(artwork::kAboutFlames);
+    const QByteArray jpeg = artwork::Read(artwork::kAboutFlames);
     ASSERT_GE(jpeg.size(), 20);
     ASSERT_EQ(Big(jpeg, 0, 2), 0xffd8u);
 

@@ -43,10 +43,7 @@ TEST_F(FileSystemTest, CurrentDirIsTheSystemsBytes)
 
 TEST_F(FileSystemTest, RemovedCurrentDirIsPathNotFound)
 {
-    const std::string gone = dir / "gone";
-    std::filesystem::create_directory(gone);
-    ASSERT_EQ(chdir(gone.c_str()), 0);
-    std::filesystem::remove(gone);
+    file_test::EnterRemovedDirectory(dir.path());
     try {
         const std::string cwd = platform::GetCurrentDir();
         ADD_FAILURE() << "got " << cwd;
@@ -131,11 +128,28 @@ TEST_F(FileSystemTest, CreationWithNoDescriptorLeftIsTooManyOpenFiles)
     EXPECT_EQ(outcome, "Too many open files|4");
 }
 
-TEST(InOutErrorFor, OtherCausesShowTheirNumber)
+// The causes no test above can bring about on demand.
+TEST(InOutErrorFor, NamesTheRuntimeErrorOfEachCause)
 {
-    const platform::EInOutError error = platform::InOutErrorFor(EIO);
-    EXPECT_EQ(error.what(), "I/O error " + std::to_string(EIO));
-    EXPECT_EQ(error.ErrorCode, EIO);
+    const struct {
+        int systemError;
+        std::string message;
+        int errorCode;
+    } cases[] = {
+        {ENOSPC, "Disk full", 101},
+        {EDQUOT, "Disk full", 101},
+        {EROFS, "File access denied", 5},
+        {ENFILE, "Too many open files", 4},
+        {ENAMETOOLONG, "Invalid filename", 3},
+        {EIO, "I/O error " + std::to_string(EIO), EIO},
+        {ELOOP, "I/O error " + std::to_string(ELOOP), ELOOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemError);
+        const platform::EInOutError error = platform::InOutErrorFor(c.systemError);
+        EXPECT_EQ(error.what(), c.message);
+        EXPECT_EQ(error.ErrorCode, c.errorCode);
+    }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,10 +108,11 @@ inline struct stat StatOf(const std::string& path)
     return info;
 }
 
-// Runs the operation in a child process without privileges (as root: as the
-// unprivileged user, with no groups) and returns the text it produced. An
-// exception escaping the operation comes back as "uncaught: <what>".
-inline std::string RunUnprivileged(const std::function<std::string()>& operation)
+// Runs the operation in a child process, so that what it changes of the
+// process (user, limits, signals, current directory) ends with it, and
+// returns the text it produced. An exception escaping the operation comes
+// back as "uncaught: <what>".
+inline std::string RunInChild(const std::function<std::string()>& operation)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -120,16 +123,10 @@ inline std::string RunUnprivileged(const std::function<std::string()>& operation
     if (child == 0) {
         close(channel[0]);
         std::string result;
-        if (RunningAsRoot()
-            && (setgroups(0, nullptr) != 0 || setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0
-                || setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0)) {
-            result = "cannot drop privileges";
-        } else {
-            try {
-                result = operation();
-            } catch (const std::exception& e) {
-                result = std::string("uncaught: ") + e.what();
-            }
+        try {
+            result = operation();
+        } catch (const std::exception& e) {
+            result = std::string("uncaught: ") + e.what();
         }
         std::size_t sent = 0;
         while (sent < result.size()) {
@@ -152,8 +149,44 @@ inline std::string RunUnprivileged(const std::function<std::string()>& operation
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("unprivileged child failed");
+        throw std::runtime_error("child failed");
     return result;
+}
+
+// RunInChild without privileges: as root, as the unprivileged user with no
+// groups.
+inline std::string RunUnprivileged(const std::function<std::string()>& operation)
+{
+    return RunInChild([&] {
+        if (RunningAsRoot()
+            && (setgroups(0, nullptr) != 0 || setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0
+                || setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0))
+            return std::string("cannot drop privileges");
+        return operation();
+    });
+}
+
+// RunInChild with no file allowed to grow past maxBytes: a write beyond
+// fails as on a full disk (and does not kill the child).
+inline std::string RunWithFileSizeLimit(rlim_t maxBytes, const std::function<std::string()>& operation)
+{
+    return RunInChild([&] {
+        const rlimit limit{maxBytes, maxBytes};
+        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("cannot limit the file size");
+        return operation();
+    });
+}
+
+// Makes a new directory below parent the current one and removes it, as
+// when the game's folder is deleted while it runs.
+inline void EnterRemovedDirectory(const std::filesystem::path& parent)
+{
+    const std::string gone = (parent / "gone").string();
+    std::filesystem::create_directory(gone);
+    if (chdir(gone.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + gone);
+    std::filesystem::remove(gone);
 }
 
 }  // namespace file_test

@@ -3,7 +3,6 @@
 #include "artwork.h"
 #include "platform/errors.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,17 +13,9 @@
 
 namespace {
 
-QByteArray ReadResource(const char* path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "cannot open " << path;
-    return file.readAll();
-}
-
 TEST(DecodeJpeg, FlamesDecodeToTheirSizeInFlameColours)
 {
-    const QImage image = platform::DecodeJpeg(ReadResource(artwork::kAboutFlames));
+    const QImage image = platform::DecodeJpeg(artwork::Read(artwork::kAboutFlames));
     ASSERT_EQ(image.size(), QSize(371, 120));
     EXPECT_EQ(image.format(), QImage::Format_RGBX8888);
 
@@ -53,7 +44,7 @@ TEST(DecodeJpeg, FlamesDecodeToTheirSizeInFlameColours)
 // shows that rows, stride and channel order come out right.
 TEST(DecodeJpeg, AgreesWithQtsJpegReader)
 {
-    const QByteArray bytes = ReadResource(artwork::kAboutFlames);
+    const QByteArray bytes = artwork::Read(artwork::kAboutFlames);
     const QImage reference = QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_RGBX8888);
     if (reference.isNull())
         GTEST_SKIP() << "Qt's JPEG image plugin is not installed";
@@ -81,7 +72,7 @@ class DecodeJpegRejects : public testing::TestWithParam<BadData> {};
 
 TEST_P(DecodeJpegRejects, WithAnExceptionAndNothingOnStderr)
 {
-    const QByteArray data = GetParam().make(ReadResource(artwork::kAboutFlames));
+    const QByteArray data = GetParam().make(artwork::Read(artwork::kAboutFlames));
     testing::internal::CaptureStderr();
     std::string message;
     try {
@@ -100,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     BadData, DecodeJpegRejects,
     testing::Values(
         BadData{"Empty", [](const QByteArray&) { return QByteArray(); }},
-        BadData{"NotAJpeg", [](const QByteArray&) { return ReadResource(artwork::kIcon); }},
+        BadData{"NotAJpeg", [](const QByteArray&) { return artwork::Read(artwork::kIcon); }},
         BadData{"CutInTheHeader", [](const QByteArray& f) { return f.left(200); }},
         BadData{"CutInThePictureData", [](const QByteArray& f) { return f.left(f.size() / 2); }},
         BadData{"EndMarkerMissing", [](const QByteArray& f) { return f.chopped(2); }},

@@ -1,11 +1,13 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "modal_driver.h"
@@ -42,6 +44,16 @@ ModalDriver::Step Record(ShownBox& shown)
                                                  (screen.height() - box->height()) / 2);
         modal::clickButton(modal, QStringLiteral("OK"));
     };
+}
+
+// Handles events until `done` holds or a second has passed.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 1000)
+        QTest::qWait(10);
+    return done();
 }
 
 }  // namespace
@@ -89,6 +101,41 @@ TEST(MessageWindow, TimerKeepsTickingWhileOpen)
     });
     platform::ShowMessage("waiting");
     EXPECT_GE(ticksWhenClosed, 8);
+}
+
+// A win announced over the Rules message (or over the Settings dialog) must
+// leave the keyboard with the window still open below it, and only the last
+// window to close hands it back to the main window.
+TEST(MessageWindow, ClosingGivesTheFocusToTheWindowBelow)
+{
+    QWidget main;
+    platform::RegisterMainForm(&main);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    ModalDriver driver;
+    QWidget* outer = nullptr;
+    QWidget* activeAfterInner = nullptr;
+    driver.then([&](QWidget* modal) {
+        outer = modal;
+        QTimer::singleShot(0, [] { platform::ShowMessage("inner"); });
+    });
+    driver.then([](QWidget* modal) { modal::clickButton(modal, QStringLiteral("OK")); });
+    driver.then([&](QWidget* modal) {
+        WaitFor([&] { return QApplication::activeWindow() == outer; });
+        activeAfterInner = QApplication::activeWindow();
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    platform::ShowMessage("outer");
+    WaitFor([&] { return QApplication::activeWindow() == &main; });
+
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.seen().size(), 3);
+    EXPECT_NE(outer, nullptr);
+    EXPECT_EQ(activeAfterInner, outer);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    platform::UnregisterMainForm(&main);
 }
 
 TEST(HandlerGuard, ShowsTheFailureInTheErrorBoxAndGoesOn)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
         {"'=' in the value", "[Options]\r\nname1=a=b\r\n", "Options", "name1", "a=b"},
         {"LF line ends", "[Options]\nname2=Bob\nname1=Ann\n", "Options", "name1", "Ann"},
         {"no line end at the end", "[Options]\r\nscore=7", "Options", "score", "7"},
+        {"carriage return alone at the end", "[Options]\r\nscore=7\r", "Options", "score", "7"},
+        {"carriage returns before the line feed", "[Options]\r\nscore=7\r\r\nspeed=2\r\n", "Options", "score", "7"},
         {"byte-order mark", "\xEF\xBB\xBF[Options]\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
         {"text after the header", "[Options] ; game\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
         {"UTF-8 name", "[Options]\r\nname1=Игорь\r\n", "Options", "name1", "Игорь"},
@@ -100,6 +103,18 @@ TEST_F(ProfileFileTest, ReadOfWhatIsNoReadableFileGivesTheDefault)
     std::filesystem::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
+}
+
+TEST_F(ProfileFileTest, DefaultLosesItsTrailingSpacesOnly)
+{
+    const struct {
+        const char* defaultValue;
+        const char* read;
+    } cases[] = {{"Ann  ", "Ann"}, {"  ", ""}, {" Ann", " Ann"}, {"Ann\t", "Ann\t"}, {"A n", "A n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaultValue);
+        EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", c.defaultValue), c.read);
+    }
 }
 
 struct WriteCase {
@@ -139,6 +154,8 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValueOrAddsALine)
          "[Options]\nscore=5\r\n[Last]\n"},
         {"missing key after a last line without line end", "[Options]\r\nscore=3", "Options", "speed", "5",
          "[Options]\r\nscore=3\r\nspeed=5\r\n"},
+        {"missing key after a last line ending in a carriage return alone", "[Options]\r\nscore=3\r", "Options",
+         "speed", "5", "[Options]\r\nscore=3\r\r\nspeed=5\r\n"},
         {"missing section at the end", "[Other]\r\nx=1\r\n", "Options", "name1", "Ann",
          "[Other]\r\nx=1\r\n[Options]\r\nname1=Ann\r\n"},
         {"missing section after a last line without line end", "[Other]\nx=1", "Options", "name1", "Ann",
@@ -300,6 +317,66 @@ TEST_F(ProfileFileTest, FileOfAnotherUserKeepsItsOwner)
     EXPECT_EQ(StatOf(path).st_uid, file_test::kUnprivilegedId);
     EXPECT_EQ(StatOf(path).st_gid, file_test::kUnprivilegedId);
     EXPECT_EQ(StatOf(path).st_mode & 07777, 0600u);
+}
+
+// A file that may not grow (a full disk on a file system that cannot reserve
+// space, a quota, a size limit) fails part way through the new content.
+TEST_F(ProfileFileTest, WriteStoppedPartWayLeavesTheOldContentWhole)
+{
+    const std::string before = "[Options]\r\nname1=Ann\r\nname2=Bob\r\n";
+    const std::string backup = dir / "backup.ini";
+    const struct {
+        const char* what;
+        bool hardLinked;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"replaced by a new file", false, {"Options.ini"}},
+        {"rewritten in place", true, {"Options.ini", "backup.ini"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(backup);
+        WriteBytes(path, before);
+        if (c.hardLinked) {
+            ASSERT_EQ(link(path.c_str(), backup.c_str()), 0);
+        }
+
+        const std::string outcome = file_test::RunWithFileSizeLimit(before.size(), [&] {
+            return std::string(platform::WriteProfileString(path, "Options", "name1", "Annabel") ? "written"
+                                                                                                 : "failed");
+        });
+
+        EXPECT_EQ(outcome, "failed");
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(Entries(), c.entries);
+        EXPECT_EQ(StatOf(path).st_nlink, c.entries.size());
+    }
+}
+
+TEST_F(ProfileFileTest, ReadsAndWritesLeaveNoDescriptorOpen)
+{
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const std::string linked = dir / "linked.ini";
+    WriteBytes(linked, "[Options]\r\nscore=3\r\n");
+    ASSERT_EQ(link(linked.c_str(), (dir / "backup.ini").c_str()), 0);
+    std::filesystem::create_directory(dir / "folder.ini");
+    const auto before = openDescriptors();
+
+    // No file, a new file, a replaced one, a read, an in-place rewrite, and a
+    // write and a read that fail on a directory.
+    platform::ReadProfileString(path, "Options", "score", "");
+    platform::WriteProfileString(path, "Options", "score", "1");
+    platform::WriteProfileString(path, "Options", "score", "2");
+    platform::ReadProfileString(path, "Options", "score", "");
+    platform::WriteProfileString(linked, "Options", "score", "4");
+    platform::WriteProfileString(dir / "folder.ini", "Options", "score", "5");
+    platform::ReadProfileString(dir / "folder.ini", "Options", "score", "");
+
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(ReadBytes(path), "[Options]\r\nscore=2\r\n");
+    EXPECT_EQ(ReadBytes(linked), "[Options]\r\nscore=4\r\n");
 }
 
 TEST_F(ProfileFileTest, WriteWhereNoFileCanBeFailsWithThePath)

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -82,13 +81,6 @@ protected:
     std::unique_ptr<TAbout> about_;
 };
 
-QImage DecodedFlames()
-{
-    QFile file(QString::fromLatin1(artwork::kAboutFlames));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return platform::DecodeJpeg(file.readAll());
-}
-
 TEST_F(AboutTest, FirstShowingIsCentredOnTheMainWindowClampedToZero)
 {
     // 750 - 370 = 380 and 500 - 119 = 381: the odd half is truncated.
@@ -165,7 +157,7 @@ TEST_F(AboutTest, TimerTicksGoOnWhileItIsOpen)
 
 TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
 {
-    const QImage flames = DecodedFlames();
+    const QImage flames = platform::DecodeJpeg(artwork::Read(artwork::kAboutFlames));
     ASSERT_EQ(flames.size(), QSize(371, 120));
     QImage shown;
     ShowAbout([&](QWidget* modal) {

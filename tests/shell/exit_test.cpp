@@ -16,7 +16,8 @@ QByteArray ReadAll(const QString& path)
 }  // namespace
 
 // Both ways out end the process with exit code 0 and leave the options file
-// exactly as it was.
+// exactly as it was. After Exit the probe also checks that no handler runs
+// any more and that no window is left showing (exit codes 3 and 4).
 TEST(Exit, BothWaysOutEndWithCodeZeroAndWriteNothing)
 {
     const QByteArray handEdited = "; kept as is\n[Options]\nname1=Ann\nscore=3\nspeed=7\nspeedball=2\nname2=Bob\n";

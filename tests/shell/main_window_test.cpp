@@ -35,6 +35,19 @@ QStringList Captions(const QList<QAction*>& actions)
     return captions;
 }
 
+// The window at 750 by 500 outer pixels with the field, the score bar, the
+// paddles and the ball where the first layout puts them.
+void ExpectTheSmallestWindowInTheServeLayout()
+{
+    EXPECT_EQ(Form1->Width(), 750);
+    EXPECT_EQ(Form1->Height(), 500);
+    EXPECT_EQ(Form1->centralWidget()->size(), QSize(742, 454));
+    EXPECT_EQ(Form1->Panel1->geometry(), QRect(0, 413, 742, 41));
+    EXPECT_EQ(At(*Form1->go), (Box{0, 5}));
+    EXPECT_EQ(At(*Form1->go2), (Box{705, 5}));
+    EXPECT_EQ(At(*Form1->ball), (Box{100, 125}));
+}
+
 void SendRelease(QWidget* window, int key, quint32 scanCode, const QString& text, bool autoRepeat = false)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, scanCode, 0, 0, text, autoRepeat);
@@ -60,13 +73,7 @@ TEST_F(MainWindowTest, HasItsCaptionAndMenu)
 
 TEST_F(MainWindowTest, OpensInTheServeLayoutAtTheSmallestSize)
 {
-    EXPECT_EQ(Form1->Width(), 750);
-    EXPECT_EQ(Form1->Height(), 500);
-    EXPECT_EQ(Form1->centralWidget()->size(), QSize(742, 454));
-    EXPECT_EQ(Form1->Panel1->geometry(), QRect(0, 413, 742, 41));
-    EXPECT_EQ(At(*Form1->go), (Box{0, 5}));
-    EXPECT_EQ(At(*Form1->go2), (Box{705, 5}));
-    EXPECT_EQ(At(*Form1->ball), (Box{100, 125}));
+    ExpectTheSmallestWindowInTheServeLayout();
     EXPECT_EQ(Form1->ball->size(), QSize(16, 30));
     EXPECT_EQ(Form1->go->size(), QSize(36, 48));
     EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("0"));
@@ -105,19 +112,26 @@ TEST_F(MainWindowTest, ResizeLaysTheFieldOutForTheNewWidth)
 
 TEST_F(MainWindowTest, SnapsBackToTheSmallestSize)
 {
-    Form1->resize(1000, 700);
-    QCoreApplication::processEvents();
-    Match->Running = 1;
-    Form1->sc1->SetCaption("3");
-    Form1->resize(300, 200);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Form1->Width(), 750);
-    EXPECT_EQ(Form1->Height(), 500);
-    EXPECT_EQ(At(*Form1->go2), (Box{705, 5}));
-    EXPECT_EQ(Form1->raz->x(), 375);
-    // A resize only lays out: the score and the play state stay.
-    EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("3"));
-    EXPECT_EQ(Match->Running, 1);
+    // A window manager may honour the minimum size or ignore it; then the
+    // resize handler itself sets the size back, running again nested.
+    for (bool minimumIgnored : {false, true}) {
+        SCOPED_TRACE(minimumIgnored ? "minimum ignored" : "minimum honoured");
+        Form1->resize(1000, 700);
+        QCoreApplication::processEvents();
+        Match->Running = 1;
+        Form1->sc1->SetCaption("3");
+        Form1->go->move(200, 200);
+        Form1->ball->move(300, 300);
+        if (minimumIgnored)
+            Form1->setMinimumSize(0, 0);
+        Form1->resize(300, 200);
+        QCoreApplication::processEvents();
+        ExpectTheSmallestWindowInTheServeLayout();
+        EXPECT_EQ(Form1->raz->x(), 375);
+        // A resize only lays out: the score and the play state stay.
+        EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("3"));
+        EXPECT_EQ(Match->Running, 1);
+    }
 }
 
 TEST_F(MainWindowTest, BallIsHiddenUnderPaddlesAndScoreBar)
@@ -164,6 +178,9 @@ TEST_F(MainWindowTest, KeyReleasesSteerByPositionOnEveryLayout)
     }
     SendRelease(Form1, Qt::Key_Left, 113, QString());
     EXPECT_EQ(At(*Form1->go2), (Box{665, 5}));
+    // The keypad's 2 with Num Lock off (X keycode 88) is a down arrow too.
+    SendRelease(Form1, Qt::Key_Down, 88, QString());
+    EXPECT_EQ(At(*Form1->go2), (Box{665, 45}));
     EXPECT_EQ(Match->Running, 1);
 }
 
@@ -192,13 +209,23 @@ TEST_F(MainWindowTest, AltReleaseStartsPlayAndArrowsStillSteer)
     EXPECT_EQ(Match->Running, 1);
 }
 
-TEST_F(MainWindowTest, AltAndAccessKeyOpensItsMenu)
+TEST_F(MainWindowTest, AltAndAccessKeyOpensItsMenuAndEscGivesTheArrowsBack)
 {
+    Match->PlayerStep = 40;
     QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier);
     QWidget* popup = QApplication::activePopupWidget();
-    EXPECT_EQ(popup, Form1->N1);
-    if (popup)
-        popup->close();
+    ASSERT_EQ(popup, Form1->N1);
+    // Leaving a menu with Esc must not leave the menu bar holding the
+    // keyboard, where the down arrow would open the menu again.
+    QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), Form1->MainMenu1);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : Form1, Qt::Key_Down);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(At(*Form1->go2), (Box{705, 45}));
+    if (QWidget* reopened = QApplication::activePopupWidget())
+        reopened->close();
 }
 
 TEST_F(MainWindowTest, WinIsAnnouncedWithTheScoreAndTheBallServed)
