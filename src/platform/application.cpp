@@ -6,6 +6,7 @@
 #include "artwork.h"
 #include "platform/application_title.h"
 #include "platform/form.h"
+#include "platform/keys.h"
 
 namespace platform {
 namespace {
@@ -17,6 +18,7 @@ QWidget* mainForm = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : app_(argc, argv)
 {
+    RequestDetectableAutoRepeat();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(artwork::kIcon)));
     // Closing the main window ends the loop; the hidden About screen and
     // Settings dialog must not keep it running.

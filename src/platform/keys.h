@@ -14,6 +14,12 @@ namespace platform {
 // included, come from the key.
 uint16_t VirtualKeyCode(const QKeyEvent& event);
 
+// Under X11 a held key repeats as pairs of release and press; Qt tells the
+// repeated releases apart only when the press is already read with them,
+// which a busy machine may not manage. Asks the X server to send no release
+// until the key is let go. Does nothing on other window systems.
+void RequestDetectableAutoRepeat();
+
 // A menu-bar style that leaves a lone Alt tap to the window: the release
 // reaches the window and the arrow keys keep steering, while Alt plus an
 // access key still opens its menu.

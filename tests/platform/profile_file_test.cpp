@@ -45,10 +45,17 @@ struct ReadCase {
     std::string expected;
 };
 
+std::string Repeated(std::string_view piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text.append(piece);
+    return text;
+}
+
 TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
 {
     const std::string longValue(3000, 'v');
-    const std::string cyrillic2000(2000, 'x');
     const ReadCase cases[] = {
         {"the key's value", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
         {"missing section", "[Other]\r\nname1=Ann\r\n", "Options", "name1", "default"},
@@ -81,11 +88,10 @@ TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
         {"3000-byte value", "[Options]\r\nname1=" + longValue + "\r\n", "Options", "name1", longValue.substr(0, 2047)},
         {"long Windows-1251 value keeps 2047 characters",
          "[Options]\r\nname1=" + std::string(3000, '\xC0') + "\r\n", "Options", "name1",
-         [] { std::string a; for (int i = 0; i < 2047; ++i) a += "А"; return a; }()},
+         Repeated("А", 2047)},
         {"long UTF-8 value cut to a whole character",
-         "[Options]\r\nname1=x" + [] { std::string z; for (int i = 0; i < 1500; ++i) z += "Ж"; return z; }() + "\r\n",
-         "Options", "name1",
-         "x" + [] { std::string z; for (int i = 0; i < 1023; ++i) z += "Ж"; return z; }()},
+         std::string("[Options]\r\nname1=x").append(Repeated("Ж", 1500)).append("\r\n"), "Options",
+         "name1", std::string("x").append(Repeated("Ж", 1023))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -118,7 +118,11 @@ TEST_F(MainWindowTest, SnapsBackToTheSmallestSize)
         SCOPED_TRACE(minimumIgnored ? "minimum ignored" : "minimum honoured");
         Form1->resize(1000, 700);
         QCoreApplication::processEvents();
+        // Play runs, but the ball stands still, so that a tick falling due
+        // meanwhile cannot move it off the serve position.
         Match->Running = 1;
+        Match->BallDX = 0;
+        Match->BallDY = 0;
         Form1->sc1->SetCaption("3");
         Form1->go->move(200, 200);
         Form1->ball->move(300, 300);
