@@ -11,19 +11,23 @@ usage: startup_bench.py QUOV REFERENCE_WINDOW [--runs N]
 
 import argparse
 import os
-import select
-import shutil
 import signal
 import statistics
 import struct
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from xsession import Game, XClient, XServer  # noqa: E402
 
 GAME_TITLE = "Quov"
 REFERENCE_TITLE = "Quov reference"
 START_DEADLINE_S = 20.0
+# The X keycode of the space bar.
+KEY_SPACE = 65
 PLAY_S = 5.0
 TIME_GOAL = 1.3
 MEMORY_GOAL = 1.2
@@ -35,89 +39,6 @@ MIN_BLACK_SHARE = 0.25
 
 class BenchError(Exception):
     pass
-
-
-class Session:
-    """A private X server and every process started on it, with cleanup."""
-
-    def __init__(self, root):
-        self.root = root
-        self.processes = []
-        self.xvfb = None
-        self.env = None
-
-    def start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 10.0
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise BenchError("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise BenchError("Xvfb exited before reporting its display")
-            number += chunk
-        os.close(read_end)
-        runtime = os.path.join(self.root, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(),
-                        QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-
-    def start(self, command):
-        """Starts `command` in a fresh directory of its own."""
-        cwd = tempfile.mkdtemp(dir=self.root)
-        log = open(os.path.join(cwd, "stderr.log"), "wb")
-        process = subprocess.Popen(command, cwd=cwd, env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=log)
-        log.close()
-        self.processes.append(process)
-        return process
-
-    def stop(self, process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        self.processes.remove(process)
-
-    def close(self):
-        for process in list(self.processes):
-            self.stop(process)
-        if self.xvfb and self.xvfb.poll() is None:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait()
-
-    def x(self, *command):
-        return subprocess.run(command, env=self.env, capture_output=True, timeout=10)
-
-
-def viewable_window(session, title):
-    """The id of the mapped, viewable window named `title`, or None."""
-    result = session.x("xwininfo", "-name", title)
-    if result.returncode != 0:
-        return None
-    window = None
-    viewable = False
-    for line in result.stdout.decode(errors="replace").splitlines():
-        line = line.strip()
-        if line.startswith("xwininfo: Window id:"):
-            window = line.split()[3]
-        elif line.startswith("Map State:"):
-            viewable = line.endswith("IsViewable")
-    return window if viewable else None
 
 
 def flags(condition):
@@ -147,9 +68,11 @@ class Shot:
         return None if index < 0 else (index % self.stride, index // self.stride)
 
 
-def screenshot(session, window):
-    """The window's screenshot as a Shot, or None."""
-    result = session.x("xwd", "-silent", "-id", window)
+def screenshot(server, window):
+    """The window's screenshot as a Shot, or None. xwd is read directly: it
+    is several times quicker than a PNG or PPM, which keeps the polling fine."""
+    result = subprocess.run(["xwd", "-silent", "-id", hex(window.id)], env=server.environment(),
+                            capture_output=True, timeout=10)
     data = result.stdout
     if result.returncode != 0 or len(data) < 100:
         return None
@@ -176,22 +99,24 @@ def screenshot(session, window):
     return Shot(bytes_per_line // 4, red.to_bytes(size, "big"), black.to_bytes(size, "big"))
 
 
-def start_until_drawn(session, command, title):
-    """Starts `command`; returns the process, its window, its first drawn
-    screenshot and the seconds from the start to that screenshot."""
+def start_until_drawn(server, client, program, title):
+    """Starts `program` (the binary and its arguments); returns the running
+    Game, its window, its first drawn screenshot and the seconds from the
+    start to that screenshot."""
     started = time.perf_counter()
-    process = session.start(command)
+    game = Game(program[0], server, args=program[1:])
     deadline = time.monotonic() + START_DEADLINE_S
     while time.monotonic() < deadline:
-        if process.poll() is not None:
-            raise BenchError(f"{command[0]} exited with {process.returncode} before drawing")
-        window = viewable_window(session, title)
+        if game.process.poll() is not None:
+            game.stop()
+            raise BenchError(f"{program[0]} exited with {game.process.returncode} before drawing")
+        window = next(iter(client.visible(title)), None)
         if window:
-            image = screenshot(session, window)
+            image = screenshot(server, window)
             if image and image.drawn():
-                return process, window, image, time.perf_counter() - started
-    session.stop(process)
-    raise BenchError(f"{command[0]}: no drawn window named {title!r} within {START_DEADLINE_S:.0f} s")
+                return game, window, image, time.perf_counter() - started
+    game.stop()
+    raise BenchError(f"{program[0]}: no drawn window named {title!r} within {START_DEADLINE_S:.0f} s")
 
 
 def resident_kib(process):
@@ -202,25 +127,25 @@ def resident_kib(process):
     raise BenchError("no VmRSS in /proc status")
 
 
-def memory_after_play(session, command, title):
+def memory_after_play(server, client, program, title):
     """Resident memory five seconds after a key release started play, and
     whether the ball (or label) moved meanwhile."""
-    process, window, image, _ = start_until_drawn(session, command, title)
+    game, window, image, _ = start_until_drawn(server, client, program, title)
     try:
         before = image.ball_position()
-        session.x("xdotool", "windowfocus", window)
-        session.x("xdotool", "key", "space")
+        client.focus(window)
+        client.tap(KEY_SPACE)
         deadline = time.monotonic() + PLAY_S
         while (left := deadline - time.monotonic()) > 0:
-            if process.poll() is not None:
-                raise BenchError(f"{command[0]} exited during play")
+            if game.process.poll() is not None:
+                raise BenchError(f"{program[0]} exited during play")
             time.sleep(min(left, 0.25))
-        kib = resident_kib(process)
-        after = screenshot(session, window)
+        kib = resident_kib(game.process)
+        after = screenshot(server, window)
         moved = after is not None and after.ball_position() != before
         return kib, moved
     finally:
-        session.stop(process)
+        game.stop()
 
 
 def ratio_line(name, ratio, goal):
@@ -243,16 +168,17 @@ def main():
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, interrupted)
 
-    root = tempfile.mkdtemp(prefix="quov-startup-")
-    session = Session(root)
+    server = None
+    client = None
     try:
-        session.start_xvfb()
+        server = XServer()
+        client = XClient(server)
         times = {name: [] for name, _, _ in programs}
         # One unmeasured start each fills the caches; then the two alternate.
         for run in range(args.runs + 1):
             for name, command, title in programs:
-                process, _, _, seconds = start_until_drawn(session, command, title)
-                session.stop(process)
+                game, _, _, seconds = start_until_drawn(server, client, command, title)
+                game.stop()
                 if run > 0:
                     times[name].append(seconds * 1000.0)
 
@@ -268,7 +194,7 @@ def main():
         print(f"Resident memory (VmRSS) after {PLAY_S:.0f} s of play")
         memory = {}
         for name, command, title in programs:
-            kib, moved = memory_after_play(session, command, title)
+            kib, moved = memory_after_play(server, client, command, title)
             memory[name] = kib
             note = "" if moved else "   (the ball did not move: play did not start)"
             print(f"  {name:<22}{kib / 1024:8.1f} MiB{note}")
@@ -277,8 +203,10 @@ def main():
         print(f"startup_bench: {error}", file=sys.stderr)
         return 1
     finally:
-        session.close()
-        shutil.rmtree(root, ignore_errors=True)
+        if client:
+            client.close()
+        if server:
+            server.stop()
     return 0
 
 

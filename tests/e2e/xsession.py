@@ -439,9 +439,10 @@ class XClient:
 
 
 class Game:
-    """The game binary running on a server, in a fresh directory."""
+    """The game binary (or another program, with its arguments) running on a
+    server, in a fresh directory."""
 
-    def __init__(self, binary, server, options=None):
+    def __init__(self, binary, server, options=None, args=()):
         self.directory = tempfile.mkdtemp(prefix="quov-e2e-")
         _live_directories.add(self.directory)
         self.options_path = os.path.join(self.directory, "Options.ini")
@@ -452,7 +453,7 @@ class Game:
         env["XDG_RUNTIME_DIR"] = self.directory
         self.log_path = os.path.join(self.directory, "quov.log")
         with open(self.log_path, "wb") as log:
-            self.process = _start([binary], cwd=self.directory, env=env,
+            self.process = _start([binary, *args], cwd=self.directory, env=env,
                                   stdout=log, stderr=log)
 
     def options(self):
