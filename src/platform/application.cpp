@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QIcon>
+#include <QGuiApplication>
 #include <QScreen>
 
 #include "artwork.h"
@@ -36,9 +37,7 @@ TApplication::~TApplication()
 int TApplication::Run()
 {
     if (auto* main = dynamic_cast<TMainForm*>(mainForm)) {
-        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-        main->move(std::max(0, (desktop.width() - main->Width()) / 2),
-                   std::max(0, (desktop.height() - main->Height()) / 2));
+        main->move(CentredOnDesktop(QSize(main->Width(), main->Height())));
         main->show();
         main->activateWindow();
     }
@@ -75,18 +74,23 @@ void UnregisterMainForm(QWidget* form)
         mainForm = nullptr;
 }
 
-QRect MainFormOuterRect()
+QPoint CentredIn(const QRect& area, QSize size)
 {
-    if (auto* main = dynamic_cast<TMainForm*>(mainForm))
-        return {main->pos(), QSize(main->Width(), main->Height())};
-    return {};
+    return {std::max(0, area.left() + (area.width() - size.width()) / 2),
+            std::max(0, area.top() + (area.height() - size.height()) / 2)};
+}
+
+QPoint CentredOnDesktop(QSize size)
+{
+    return CentredIn(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->virtualSize()), size);
 }
 
 QPoint CentredOnMainForm(QSize size)
 {
-    const QRect outer = MainFormOuterRect();
-    return {std::max(0, outer.left() + (outer.width() - size.width()) / 2),
-            std::max(0, outer.top() + (outer.height() - size.height()) / 2)};
+    QRect outer;
+    if (auto* main = dynamic_cast<TMainForm*>(mainForm))
+        outer = QRect(main->pos(), QSize(main->Width(), main->Height()));
+    return CentredIn(outer, size);
 }
 
 }  // namespace platform

@@ -53,10 +53,13 @@ const std::string& ApplicationTitle();
 QWidget* MainForm();
 void RegisterMainForm(QWidget* form);
 void UnregisterMainForm(QWidget* form);
-// The main window's outer rectangle: its position with its outer size.
-QRect MainFormOuterRect();
-// Where a window of `size` stands centred on the main window's outer
-// rectangle, each coordinate raised to 0 if negative.
+// Where a window of `size` stands centred on `area`: each coordinate divided
+// with truncation and raised to 0 if negative.
+QPoint CentredIn(const QRect& area, QSize size);
+// Centred on the whole desktop, as measured from its origin.
+QPoint CentredOnDesktop(QSize size);
+// Centred on the main window's outer rectangle: its position with its outer
+// size.
 QPoint CentredOnMainForm(QSize size);
 
 }  // namespace platform

@@ -38,9 +38,4 @@ void TerminateProgram()
     throw TerminateRequest{};
 }
 
-bool Terminating()
-{
-    return terminating;
-}
-
 }  // namespace platform

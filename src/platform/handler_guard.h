@@ -16,7 +16,4 @@ void Guarded(const std::function<void()>& handler);
 // to end with exit code 0. Never returns to its caller.
 [[noreturn]] void TerminateProgram();
 
-// True once TerminateProgram has run.
-bool Terminating();
-
 }  // namespace platform

@@ -2,11 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
+#include "platform/application.h"
 #include "platform/controls.h"
 
 TSplashForm* SplashForm = nullptr;
@@ -30,8 +29,7 @@ TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWi
 
 void TSplashForm::ShowAndPaint()
 {
-    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    move(std::max(0, (desktop.width() - width()) / 2), std::max(0, (desktop.height() - height()) / 2));
+    move(platform::CentredOnDesktop(size()));
     show();
     raise();
     QElapsedTimer waited;
