@@ -13,15 +13,15 @@ namespace {
 // Linux's own limit on the links followed while resolving a path.
 constexpr int kMaxLinksFollowed = 40;
 
+}  // namespace
+
 std::string DirectoryOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
-        return {};
-    return path.substr(0, slash + 1);
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
-
-}  // namespace
 
 EInOutError InOutErrorFor(int systemError)
 {
@@ -94,7 +94,7 @@ std::string ResolveLinks(const std::string& path)
         if (length < 0)
             return current;
         std::string next(buffer.data(), static_cast<std::size_t>(length));
-        current = next.starts_with('/') ? next : DirectoryOf(current) + next;
+        current = next.starts_with('/') ? next : DirectoryOf(current) + "/" + next;
     }
     return current;
 }

@@ -24,6 +24,10 @@ void CreateEmptyFile(const std::string& path);
 // "Disk full", otherwise "I/O error <n>".
 EInOutError InOutErrorFor(int systemError);
 
+// The directory part of a path, without its last separator: "." for a bare
+// name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path);
+
 // The path a chain of symbolic links ends at; the end need not exist. A path
 // that is no link comes back unchanged.
 std::string ResolveLinks(const std::string& path);

@@ -260,14 +260,6 @@ bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
     return true;
 }
 
-std::string DirectoryOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string BaseNameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
