@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_match_window.h"
-#include "field.h"
+#include "positions.h"
 #include "match/match_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_match_window.h"
-#include "field.h"
+#include "positions.h"
 #include "match/commands.h"
 #include "match/paddle_keys.h"
 #include "match/serve_layout.h"

@@ -8,24 +8,9 @@
 
 #include "main_window_fixture.h"
 #include "modal_driver.h"
+#include "positions.h"
 
 namespace {
-
-struct Box {
-    int left;
-    int top;
-    bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box)
-{
-    return out << '(' << box.left << ", " << box.top << ')';
-}
-
-Box At(const platform::ControlGeometry& control)
-{
-    return {control.Left(), control.Top()};
-}
 
 QStringList Captions(const QList<QAction*>& actions)
 {
@@ -43,9 +28,9 @@ void ExpectTheSmallestWindowInTheServeLayout()
     EXPECT_EQ(Form1->Height(), 500);
     EXPECT_EQ(Form1->centralWidget()->size(), QSize(742, 454));
     EXPECT_EQ(Form1->Panel1->geometry(), QRect(0, 413, 742, 41));
-    EXPECT_EQ(At(*Form1->go), (Box{0, 5}));
-    EXPECT_EQ(At(*Form1->go2), (Box{705, 5}));
-    EXPECT_EQ(At(*Form1->ball), (Box{100, 125}));
+    EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 5}));
+    EXPECT_EQ(PosOf(*Form1->go2), (Pos{705, 5}));
+    EXPECT_EQ(PosOf(*Form1->ball), (Pos{100, 125}));
 }
 
 void SendRelease(QWidget* window, int key, quint32 scanCode, const QString& text, bool autoRepeat = false)
@@ -103,10 +88,10 @@ TEST_F(MainWindowTest, ResizeLaysTheFieldOutForTheNewWidth)
         EXPECT_EQ(Form1->sc1->x(), c.sc1) << c.outerWidth;
         EXPECT_EQ(Form1->raz->x(), c.raz) << c.outerWidth;
         EXPECT_EQ(Form1->sc2->x(), c.sc2) << c.outerWidth;
-        EXPECT_EQ(At(*Form1->go2), (Box{c.go2, 5})) << c.outerWidth;
+        EXPECT_EQ(PosOf(*Form1->go2), (Pos{c.go2, 5})) << c.outerWidth;
         EXPECT_EQ(Form1->Label2->x(), c.label2) << c.outerWidth;
-        EXPECT_EQ(At(*Form1->go), (Box{0, 5})) << c.outerWidth;
-        EXPECT_EQ(At(*Form1->ball), (Box{100, 125})) << c.outerWidth;
+        EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 5})) << c.outerWidth;
+        EXPECT_EQ(PosOf(*Form1->ball), (Pos{100, 125})) << c.outerWidth;
     }
 }
 
@@ -166,7 +151,7 @@ TEST_F(MainWindowTest, KeyReleasesSteerByPositionOnEveryLayout)
         int key;
         quint32 scanCode;
         const char* text;
-        Box paddle1;
+        Pos paddle1;
     } cases[] = {
         {Qt::Key_S, 39, "s", {0, 45}},
         {Qt::Key_S, 0, "s", {0, 85}},
@@ -178,13 +163,13 @@ TEST_F(MainWindowTest, KeyReleasesSteerByPositionOnEveryLayout)
     };
     for (const auto& c : cases) {
         SendRelease(Form1, c.key, c.scanCode, QString::fromUtf8(c.text));
-        EXPECT_EQ(At(*Form1->go), c.paddle1) << c.text << " " << c.scanCode;
+        EXPECT_EQ(PosOf(*Form1->go), c.paddle1) << c.text << " " << c.scanCode;
     }
     SendRelease(Form1, Qt::Key_Left, 113, QString());
-    EXPECT_EQ(At(*Form1->go2), (Box{665, 5}));
+    EXPECT_EQ(PosOf(*Form1->go2), (Pos{665, 5}));
     // The keypad's 2 with Num Lock off (X keycode 88) is a down arrow too.
     SendRelease(Form1, Qt::Key_Down, 88, QString());
-    EXPECT_EQ(At(*Form1->go2), (Box{665, 45}));
+    EXPECT_EQ(PosOf(*Form1->go2), (Pos{665, 45}));
     EXPECT_EQ(Match->Running, 1);
 }
 
@@ -193,10 +178,10 @@ TEST_F(MainWindowTest, AutoRepeatReleasesMoveNothing)
     Match->PlayerStep = 40;
     for (int i = 0; i < 5; ++i)
         SendRelease(Form1, Qt::Key_S, 39, QStringLiteral("s"), true);
-    EXPECT_EQ(At(*Form1->go), (Box{0, 5}));
+    EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 5}));
     EXPECT_EQ(Match->Running, 0);
     SendRelease(Form1, Qt::Key_S, 39, QStringLiteral("s"));
-    EXPECT_EQ(At(*Form1->go), (Box{0, 45}));
+    EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 45}));
 }
 
 TEST_F(MainWindowTest, AltReleaseStartsPlayAndArrowsStillSteer)
@@ -207,7 +192,7 @@ TEST_F(MainWindowTest, AltReleaseStartsPlayAndArrowsStillSteer)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     QTest::keyClick(Form1, Qt::Key_Left);
     QTest::keyClick(Form1, Qt::Key_Down);
-    EXPECT_EQ(At(*Form1->go2), (Box{665, 45}));
+    EXPECT_EQ(PosOf(*Form1->go2), (Pos{665, 45}));
     Match->Running = 0;
     QTest::keyClick(Form1, Qt::Key_F10);
     EXPECT_EQ(Match->Running, 1);
@@ -227,7 +212,7 @@ TEST_F(MainWindowTest, AltAndAccessKeyOpensItsMenuAndEscGivesTheArrowsBack)
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : Form1, Qt::Key_Down);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(At(*Form1->go2), (Box{705, 45}));
+    EXPECT_EQ(PosOf(*Form1->go2), (Pos{705, 45}));
     if (QWidget* reopened = QApplication::activePopupWidget())
         reopened->close();
 }
@@ -249,7 +234,7 @@ TEST_F(MainWindowTest, WinIsAnnouncedWithTheScoreAndTheBallServed)
     QTRY_VERIFY_WITH_TIMEOUT(driver.done() && !QApplication::activeModalWidget(), 3000);
     EXPECT_EQ(shown, QStringLiteral("Победил Player1!\nСчет: 1:0"));
     EXPECT_EQ(Match->Running, 0);
-    EXPECT_EQ(At(*Form1->ball), (Box{100, 125}));
+    EXPECT_EQ(PosOf(*Form1->ball), (Pos{100, 125}));
 }
 
 TEST_F(MainWindowTest, PlaysOnWithPositionsFarOutsideTheField)
