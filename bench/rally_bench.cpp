@@ -14,18 +14,6 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 
-namespace {
-
-// The match timer is the QTimer that Form1->Timer1 holds as a member.
-bool IsMatchTimer(const QObject* object)
-{
-    const auto owner = reinterpret_cast<std::uintptr_t>(Form1->Timer1);
-    const auto address = reinterpret_cast<std::uintptr_t>(object);
-    return address >= owner && address < owner + sizeof(platform::TTimer);
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -41,7 +29,8 @@ int main(int argc, char** argv)
     }
 
     std::string score;
-    RallyMeter meter(IsMatchTimer, std::chrono::seconds(10), [&score] {
+    RallyMeter meter([](const QObject* object) { return object == Form1->Timer1; },
+                     std::chrono::seconds(10), [&score] {
         score = Form1->sc1->Caption() + ":" + Form1->sc2->Caption();
         Form1->Exit1->trigger();
     });

@@ -176,12 +176,12 @@ void TPanel::paintEvent(QPaintEvent*)
     painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
 }
 
-TTimer::TTimer(QObject* owner, int intervalMs, std::function<void()> onTimer) : QObject(owner)
+TTimer::TTimer(QObject* owner, int intervalMs, std::function<void()> onTimer) : QTimer(owner)
 {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(intervalMs);
-    QObject::connect(&timer_, &QTimer::timeout, this, [handler = std::move(onTimer)] { Guarded(handler); });
-    timer_.start();
+    setTimerType(Qt::PreciseTimer);
+    setInterval(intervalMs);
+    connect(this, &QTimer::timeout, this, [handler = std::move(onTimer)] { Guarded(handler); });
+    start();
 }
 
 }  // namespace platform

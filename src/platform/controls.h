@@ -97,12 +97,9 @@ private:
 
 // A periodic window timer whose ticks reach the handler, guarded, from
 // whichever event loop runs. A late period gives one late tick.
-class TTimer : public QObject {
+class TTimer : public QTimer {
 public:
     TTimer(QObject* owner, int intervalMs, std::function<void()> onTimer);
-
-private:
-    QTimer timer_;
 };
 
 }  // namespace platform
