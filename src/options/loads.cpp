@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "match/serve_layout.h"
+#include "match/commands.h"
 #include "options/options_file.h"
 #include "platform/convert.h"
 #include "platform/profile_file.h"
@@ -29,12 +29,12 @@ bool OutsidePlayRange(int8_t value)
 
 constexpr int8_t kOutOfRangeReplacement = 5;
 
-void Restart(match::MatchState& state, match::MatchWindow& window)
+// Play stops while the match goes back to 0:0 and the serve layout, then
+// starts again as Game > Restart starts it.
+void RestartAfterLoad(match::MatchState& state, match::MatchWindow& window)
 {
     state.Running = 0;
-    match::ResetScores(window);
-    match::ResetPositions(window);
-    state.Running = 1;
+    match::Restart(state, window);
 }
 
 }  // namespace
@@ -81,13 +81,13 @@ void LoadDefaults(match::MatchState& state, match::MatchWindow& window)
     EnsureOptionsFile(state.OptionsPath);
     WriteDefaultOptions(state.OptionsPath);
     LoadOptions(state, window, kDefaultsStepOffset);
-    Restart(state, window);
+    RestartAfterLoad(state, window);
 }
 
 void SettingsLoad(match::MatchState& state, match::MatchWindow& window)
 {
     LoadOptions(state, window, kStepOffset);
-    Restart(state, window);
+    RestartAfterLoad(state, window);
 }
 
 }  // namespace options
