@@ -24,10 +24,8 @@ int8_t ByteOf(const std::string& text)
 
 bool OutsidePlayRange(int8_t value)
 {
-    return value < 1 || value > 10;
+    return value < kLowestSetting || value > kHighestSetting;
 }
-
-constexpr int8_t kOutOfRangeReplacement = 5;
 
 // Play stops while the match goes back to 0:0 and the serve layout, then
 // starts again as Game > Restart starts it.
@@ -59,13 +57,13 @@ void LoadOptions(match::MatchState& state, match::MatchWindow& window, int stepO
     state.WinScore = ByteOf(state.ScoreText);
 
     if (OutsidePlayRange(state.BallDX))
-        state.BallDX = kOutOfRangeReplacement;
+        state.BallDX = kDefaultSetting;
     if (OutsidePlayRange(state.PlayerStep))
-        state.PlayerStep = kOutOfRangeReplacement;
+        state.PlayerStep = kDefaultSetting;
     state.PlayerStep = static_cast<int8_t>(state.PlayerStep + stepOffset);
     state.BallDY = state.BallDX;
     if (OutsidePlayRange(state.WinScore))
-        state.WinScore = kOutOfRangeReplacement;
+        state.WinScore = kDefaultSetting;
 }
 
 void StartupLoad(match::MatchState& state, match::MatchWindow& window)

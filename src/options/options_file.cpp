@@ -1,5 +1,6 @@
 #include "options/options_file.h"
 
+#include "platform/convert.h"
 #include "platform/file_system.h"
 #include "platform/profile_file.h"
 
@@ -23,9 +24,10 @@ void WriteDefaultOptions(const std::string& path)
     platform::TIniFile ini(path);
     ini.WriteString(kSection, kName1Key, "Player1");
     ini.WriteString(kSection, kName2Key, "Player2");
-    ini.WriteString(kSection, kSpeedBallKey, "5");
-    ini.WriteString(kSection, kSpeedKey, "5");
-    ini.WriteString(kSection, kScoreKey, "5");
+    const std::string number = platform::IntToStr(kDefaultSetting);
+    ini.WriteString(kSection, kSpeedBallKey, number);
+    ini.WriteString(kSection, kSpeedKey, number);
+    ini.WriteString(kSection, kScoreKey, number);
 }
 
 }  // namespace options

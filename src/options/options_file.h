@@ -12,6 +12,12 @@ inline constexpr const char* kSpeedBallKey = "speedball";
 inline constexpr const char* kSpeedKey = "speed";
 inline constexpr const char* kScoreKey = "score";
 
+// The range of the three numbers (the sliders' range too) and their default,
+// which also stands in for a number outside the range.
+inline constexpr int kLowestSetting = 1;
+inline constexpr int kHighestSetting = 10;
+inline constexpr int kDefaultSetting = 5;
+
 // The current directory followed by "/Options.ini". Throws EInOutError
 // ("Invalid filename") when the current directory no longer exists.
 std::string FormOptionsPath();

@@ -17,10 +17,8 @@ TSettings* Settings = nullptr;
 
 namespace {
 
-constexpr int kLowestSetting = 1;
-constexpr int kHighestSetting = 10;
-// The default of the three numeric options.
-constexpr int kOutOfRangePosition = 5;
+using options::kHighestSetting;
+using options::kLowestSetting;
 const QColor kLabelColour(255, 0, 0);
 
 // A name is one line of the options file: a pasted line break ("\r\n", "\r"
@@ -100,7 +98,7 @@ int SliderPosition(const std::string& text)
 {
     const int32_t value = platform::StrToInt(text);
     if (value < kLowestSetting || value > kHighestSetting)
-        return kOutOfRangePosition;
+        return options::kDefaultSetting;
     return value;
 }
 
