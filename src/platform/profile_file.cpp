@@ -14,9 +14,25 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/profile_write_faults.h"
 
 namespace platform {
 namespace {
+
+WriteFaultHook writeFaultHook = nullptr;
+
+// Whether the step may go ahead; when the hook fails it, errno is what the
+// system call would have set.
+bool Proceeds(WriteStep step)
+{
+    if (writeFaultHook == nullptr)
+        return true;
+    const int error = writeFaultHook(step);
+    if (error == 0)
+        return true;
+    errno = error;
+    return false;
+}
 
 // What a 2048-byte buffer with its terminator holds.
 constexpr std::size_t kMaxValueBytes = 2047;
@@ -260,6 +276,18 @@ bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
     return true;
 }
 
+// The write of one step. A failure the hook injects comes after the first
+// half of the bytes, as on a disk that fills up during the write.
+bool WriteStepAt(WriteStep step, int fd, std::string_view bytes, off_t offset)
+{
+    if (Proceeds(step))
+        return WriteAllAt(fd, bytes, offset);
+    const int error = errno;
+    WriteAllAt(fd, bytes.substr(0, bytes.size() / 2), offset);
+    errno = error;
+    return false;
+}
+
 std::string BaseNameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -270,47 +298,67 @@ std::string BaseNameOf(const std::string& path)
 // and take it away again if the write fails.
 bool CreateWithContent(const std::string& target, const std::string& content)
 {
-    FileDescriptor file(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor file(Proceeds(WriteStep::CreateFile)
+                            ? open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                            : -1);
     if (!file.valid())
         return false;
-    if (WriteAllAt(file.get(), content, 0) && fsync(file.get()) == 0 && file.Close())
+    if (WriteStepAt(WriteStep::WriteNewFile, file.get(), content, 0)
+        && Proceeds(WriteStep::FlushNewFile) && fsync(file.get()) == 0
+        && Proceeds(WriteStep::CloseNewFile) && file.Close())
         return true;
     unlink(target.c_str());
     return false;
 }
 
+// Puts the old content back over a rewrite that failed part way: the old
+// bytes from `from` on, and the old size. The rewrite has failed whatever
+// this achieves, so the disk's refusals here change nothing of the outcome.
+void PutBack(int fd, std::string_view oldContent, std::size_t from)
+{
+    const bool bytesBack = WriteAllAt(fd, oldContent.substr(from), static_cast<off_t>(from));
+    if (ftruncate(fd, static_cast<off_t>(oldContent.size())) == 0 && bytesBack)
+        fsync(fd);
+}
+
 // Overwrites the file itself: its inode, owner and links stay. Space is
 // reserved first, so that a full disk fails before a byte changes; where it
 // cannot be reserved, or a quota or size limit stops the growth, the part past
-// the old end is written first and cut off again when that fails, so that the
-// old bytes change only once the file has its new size. Only the bytes from
-// the first difference on are written.
+// the old end is written first, so that the old bytes change only once the
+// file has its new size. Only the bytes from the first difference on are
+// written. A step that fails after the file was touched has the old bytes
+// and size put back.
 bool RewriteInPlace(int fd, const std::string& oldContent, const std::string& newContent)
 {
-    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newContent.size())) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS)
+    const bool reserved = Proceeds(WriteStep::ReserveSpace)
+        && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newContent.size())) == 0;
+    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
     const std::string_view content(newContent);
-    const auto oldSize = static_cast<off_t>(oldContent.size());
-    if (content.size() > oldContent.size()
-        && !WriteAllAt(fd, content.substr(oldContent.size()), oldSize)) {
-        // Only bytes past the old end were written: cutting them off leaves
-        // the old content as it was. The write has failed either way.
-        [[maybe_unused]] const bool cutBack = ftruncate(fd, oldSize) == 0;
+    const auto failAfterTouching = [&](std::size_t touchedFrom) {
+        PutBack(fd, oldContent, touchedFrom);
         return false;
-    }
+    };
+    if (content.size() > oldContent.size()
+        && !WriteStepAt(WriteStep::WriteTail, fd, content.substr(oldContent.size()),
+                        static_cast<off_t>(oldContent.size())))
+        return failAfterTouching(oldContent.size());
     const std::size_t overlap = std::min(oldContent.size(), content.size());
     const auto firstDifference = static_cast<std::size_t>(
         std::mismatch(oldContent.begin(), oldContent.begin() + static_cast<std::ptrdiff_t>(overlap),
                       newContent.begin())
             .first
         - oldContent.begin());
-    if (!WriteAllAt(fd, content.substr(firstDifference, overlap - firstDifference),
-                    static_cast<off_t>(firstDifference)))
-        return false;
-    if (content.size() < oldContent.size() && ftruncate(fd, static_cast<off_t>(content.size())) != 0)
-        return false;
-    return fsync(fd) == 0;
+    if (firstDifference < overlap
+        && !WriteStepAt(WriteStep::WriteOverlap, fd, content.substr(firstDifference, overlap - firstDifference),
+                        static_cast<off_t>(firstDifference)))
+        return failAfterTouching(firstDifference);
+    if (content.size() < oldContent.size()
+        && !(Proceeds(WriteStep::TruncateFile) && ftruncate(fd, static_cast<off_t>(content.size())) == 0))
+        return failAfterTouching(firstDifference);
+    if (!(Proceeds(WriteStep::FlushFile) && fsync(fd) == 0))
+        return failAfterTouching(firstDifference);
+    return true;
 }
 
 enum class RenameOutcome { Replaced, Failed, NotPossible };
@@ -321,19 +369,21 @@ enum class RenameOutcome { Replaced, Failed, NotPossible };
 RenameOutcome ReplaceByRename(const std::string& target, const struct stat& info, const std::string& content)
 {
     std::string tempPath = DirectoryOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
-    FileDescriptor temp(mkostemp(tempPath.data(), O_CLOEXEC));
+    FileDescriptor temp(Proceeds(WriteStep::CreateTemporary) ? mkostemp(tempPath.data(), O_CLOEXEC) : -1);
     if (!temp.valid())
         return (errno == EACCES || errno == EPERM || errno == EROFS) ? RenameOutcome::NotPossible : RenameOutcome::Failed;
 
     struct stat tempInfo {};
     if (fstat(temp.get(), &tempInfo) == 0 && tempInfo.st_gid != info.st_gid
-        && fchown(temp.get(), static_cast<uid_t>(-1), info.st_gid) != 0) {
+        && !(Proceeds(WriteStep::SetTemporaryGroup) && fchown(temp.get(), static_cast<uid_t>(-1), info.st_gid) == 0)) {
         unlink(tempPath.c_str());
         return RenameOutcome::NotPossible;
     }
-    const bool written = fchmod(temp.get(), info.st_mode & 07777) == 0
-        && WriteAllAt(temp.get(), content, 0) && fsync(temp.get()) == 0 && temp.Close()
-        && rename(tempPath.c_str(), target.c_str()) == 0;
+    const bool written = Proceeds(WriteStep::SetTemporaryMode) && fchmod(temp.get(), info.st_mode & 07777) == 0
+        && WriteStepAt(WriteStep::WriteTemporary, temp.get(), content, 0)
+        && Proceeds(WriteStep::FlushTemporary) && fsync(temp.get()) == 0
+        && Proceeds(WriteStep::CloseTemporary) && temp.Close()
+        && Proceeds(WriteStep::RenameTemporary) && rename(tempPath.c_str(), target.c_str()) == 0;
     if (!written) {
         unlink(tempPath.c_str());
         return RenameOutcome::Failed;
@@ -341,7 +391,7 @@ RenameOutcome ReplaceByRename(const std::string& target, const struct stat& info
     // The new content is already in place; this only hurries the rename to
     // the disk, and a failure here would not make the write undone.
     FileDescriptor directory(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.valid())
+    if (directory.valid() && Proceeds(WriteStep::FlushDirectory))
         fsync(directory.get());
     return RenameOutcome::Replaced;
 }
@@ -412,13 +462,20 @@ bool WriteProfileString(const std::string& path, const std::string& section,
             break;
         }
     }
-    return RewriteInPlace(file.get(), *oldContent, newContent) && file.Close();
+    // Once the rewrite is on disk, a failed close cannot undo it; the file
+    // closes on the way out.
+    return RewriteInPlace(file.get(), *oldContent, newContent);
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
     return ReadProfileString(fileName_, section, key, defaultValue);
+}
+
+void SetWriteFaultHook(WriteFaultHook hook)
+{
+    writeFaultHook = hook;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)

@@ -22,10 +22,18 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 // Sets the key's value: a present key keeps its line, a missing key is added
 // at the end of its section, a missing section at the end of the file. Every
 // other byte of the file stays; new lines end with CRLF, and line breaks in
-// the value become spaces so that they cannot add lines. The new content
-// replaces the old one whole (or not at all), with the file's mode, owner and
-// links kept; a link is followed to the file it names. Returns false when the
-// file could not be written; it is then as it was.
+// the value become spaces so that they cannot add lines. A link is followed
+// to the file it names, and the file keeps its mode, owner and links.
+// The new content goes into a copy beside the file that is renamed over it,
+// so that the file is at every moment wholly old or wholly new. Where no copy
+// can take the file's place (a directory that takes no new file, a file with
+// other links or of another owner) the file is rewritten in place instead,
+// which a system crash part way can leave mixed.
+// Returns false when the file could not be written: a file that did not exist
+// is not left behind, no copy is left behind, and a file rewritten in place
+// gets its old bytes and size back unless the disk refuses that as well.
+// Returns true once the new content is in the file and flushed; a failed
+// flush of the directory after the rename does not undo that.
 bool WriteProfileString(const std::string& path, const std::string& section,
                         const std::string& key, const std::string& value);
 

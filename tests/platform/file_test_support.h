@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Files and users for the tests that touch the disk.
 namespace file_test {
@@ -98,6 +100,16 @@ inline void GiveToUnprivilegedUser(const std::string& path)
 {
     if (RunningAsRoot() && lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
         throw std::runtime_error("cannot chown " + path);
+}
+
+// The names in the directory, sorted, to see that nothing was left behind.
+inline std::vector<std::string> EntriesOf(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline struct stat StatOf(const std::string& path)

@@ -27,14 +27,7 @@ protected:
 
     // The names of everything in the directory, to see that no temporary
     // file was left behind.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return file_test::EntriesOf(dir.path()); }
 };
 
 struct ReadCase {

@@ -1,0 +1,226 @@
+#include "platform/profile_write_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "file_test_support.h"
+#include "platform/errors.h"
+#include "platform/profile_file.h"
+
+namespace platform {
+
+void PrintTo(WriteStep step, std::ostream* out)
+{
+    static const char* const names[] = {
+        "CreateFile",      "WriteNewFile",    "FlushNewFile",   "CloseNewFile",   "CreateTemporary",
+        "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "CloseTemporary",
+        "RenameTemporary", "FlushDirectory",  "ReserveSpace",   "WriteTail",      "WriteOverlap",
+        "TruncateFile",    "FlushFile",
+    };
+    *out << names[static_cast<int>(step)];
+}
+
+}  // namespace platform
+
+namespace {
+
+using file_test::EntriesOf;
+using file_test::ReadBytes;
+using file_test::StatOf;
+using file_test::WriteBytes;
+using platform::WriteStep;
+
+// The hook is a plain function, so what it is to do lives here: the steps
+// the write under test reached, and the one it is to fail.
+struct FaultPlan {
+    std::vector<WriteStep> reached;
+    std::optional<WriteStep> failing;
+    int error = 0;
+};
+
+FaultPlan plan;
+int faultsInjected = 0;
+
+int FollowPlan(WriteStep step)
+{
+    plan.reached.push_back(step);
+    if (plan.failing != step)
+        return 0;
+    ++faultsInjected;
+    return plan.error;
+}
+
+const std::string kBefore = "[Options]\r\nname1=Ann\r\nname2=Bob\r\n";
+
+enum class Way {
+    Create,     // no file yet
+    Rename,     // a copy renamed over the file
+    InPlace,    // a second hard link keeps the file's inode
+    OtherGroup  // the file's group is not the one a copy gets
+};
+
+class ProfileWriteFaultTest : public ::testing::Test {
+protected:
+    ProfileWriteFaultTest()
+    {
+        plan = {};
+        faultsInjected = 0;
+        platform::SetWriteFaultHook(FollowPlan);
+    }
+    ~ProfileWriteFaultTest() override { platform::SetWriteFaultHook(nullptr); }
+
+    void TearDown() override
+    {
+        if (faultsInjected > 0)
+            std::cout << "[ faults   ] " << faultsInjected << " faults injected into profile-file writes\n";
+    }
+
+    // Sets the directory up for the way and returns the names it holds.
+    std::vector<std::string> Prepare(Way way)
+    {
+        std::filesystem::remove(path);
+        std::filesystem::remove(backup);
+        if (way == Way::Create)
+            return {};
+        WriteBytes(path, kBefore);
+        if (way == Way::InPlace) {
+            if (link(path.c_str(), backup.c_str()) != 0)
+                throw std::runtime_error("cannot link " + backup);
+            return {"Options.ini", "backup.ini"};
+        }
+        if (way == Way::OtherGroup && chown(path.c_str(), static_cast<uid_t>(-1), file_test::kUnprivilegedId) != 0)
+            throw std::runtime_error("cannot chown " + path);
+        return {"Options.ini"};
+    }
+
+    // The text of the write's exception, or "written".
+    std::string WriteName1(const std::string& value)
+    {
+        try {
+            platform::TIniFile(path).WriteString("Options", "name1", value);
+            return "written";
+        } catch (const platform::EIniFileException& e) {
+            return e.what();
+        }
+    }
+
+    static std::string After(Way way, const std::string& value)
+    {
+        return way == Way::Create ? "[Options]\r\nname1=" + value + "\r\n"
+                                  : "[Options]\r\nname1=" + value + "\r\nname2=Bob\r\n";
+    }
+
+    file_test::TempDir dir;
+    const std::string path = dir / "Options.ini";
+    const std::string backup = dir / "backup.ini";
+};
+
+struct Scenario {
+    const char* what;
+    Way way;
+    const char* value;  // name1's new value; "Ann" before
+    std::vector<WriteStep> steps;
+};
+
+const Scenario kScenarios[] = {
+    {"a new file", Way::Create, "Ann",
+     {WriteStep::CreateFile, WriteStep::WriteNewFile, WriteStep::FlushNewFile, WriteStep::CloseNewFile}},
+    {"replaced by a renamed copy", Way::Rename, "Annabel",
+     {WriteStep::CreateTemporary, WriteStep::SetTemporaryMode, WriteStep::WriteTemporary, WriteStep::FlushTemporary,
+      WriteStep::CloseTemporary, WriteStep::RenameTemporary, WriteStep::FlushDirectory}},
+    {"growing in place", Way::InPlace, "Annabel",
+     {WriteStep::ReserveSpace, WriteStep::WriteTail, WriteStep::WriteOverlap, WriteStep::FlushFile}},
+    {"shrinking in place", Way::InPlace, "Al",
+     {WriteStep::ReserveSpace, WriteStep::WriteOverlap, WriteStep::TruncateFile, WriteStep::FlushFile}},
+};
+
+// The fault table below covers every step only if these are all the steps.
+TEST_F(ProfileWriteFaultTest, EachWayOfWritingMakesItsStepsInOrder)
+{
+    for (const auto& s : kScenarios) {
+        SCOPED_TRACE(s.what);
+        Prepare(s.way);
+        plan = {};
+        EXPECT_EQ(WriteName1(s.value), "written");
+        EXPECT_EQ(plan.reached, s.steps);
+        EXPECT_EQ(ReadBytes(path), After(s.way, s.value));
+    }
+}
+
+TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
+{
+    for (const auto& s : kScenarios) {
+        for (const WriteStep step : s.steps) {
+            // After the rename the file is new already; see the next test.
+            if (step == WriteStep::FlushDirectory)
+                continue;
+            SCOPED_TRACE(::testing::Message() << s.what << ", failing " << ::testing::PrintToString(step));
+            const std::vector<std::string> entries = Prepare(s.way);
+            const ino_t inode = s.way == Way::Create ? 0 : StatOf(path).st_ino;
+            plan = {{}, step, EIO};
+
+            EXPECT_EQ(WriteName1(s.value), "Unable to write to " + path);
+
+            ASSERT_FALSE(plan.reached.empty());
+            EXPECT_EQ(plan.reached.back(), step) << "the write went on past the failed step";
+            EXPECT_EQ(EntriesOf(dir.path()), entries);
+            if (s.way != Way::Create) {
+                EXPECT_EQ(ReadBytes(path), kBefore);
+                EXPECT_EQ(StatOf(path).st_ino, inode);
+                EXPECT_EQ(StatOf(path).st_nlink, entries.size());
+            }
+
+            plan = {};
+            EXPECT_EQ(WriteName1(s.value), "written");
+            EXPECT_EQ(ReadBytes(path), After(s.way, s.value));
+        }
+    }
+}
+
+// Failures that change only how the content gets there, or come once it is.
+TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
+{
+    const struct {
+        const char* what;
+        Way way;
+        WriteStep step;
+        int error;
+        bool replaced;  // false: rewritten in place
+    } cases[] = {
+        {"the directory is not flushed after the rename", Way::Rename, WriteStep::FlushDirectory, EIO, true},
+        {"the directory takes no new file", Way::Rename, WriteStep::CreateTemporary, EROFS, false},
+        {"the file system reserves no space", Way::InPlace, WriteStep::ReserveSpace, EOPNOTSUPP, false},
+        {"the copy cannot get the file's group", Way::OtherGroup, WriteStep::SetTemporaryGroup, EPERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.way == Way::OtherGroup && !file_test::RunningAsRoot()) {
+            std::cout << "not run without root, who alone gives a file another group: " << c.what << "\n";
+            continue;
+        }
+        const std::vector<std::string> entries = Prepare(c.way);
+        const struct stat before = StatOf(path);
+        plan = {{}, c.step, c.error};
+
+        EXPECT_EQ(WriteName1("Annabel"), "written");
+
+        EXPECT_EQ(std::count(plan.reached.begin(), plan.reached.end(), c.step), 1);
+        EXPECT_EQ(ReadBytes(path), After(c.way, "Annabel"));
+        EXPECT_EQ(StatOf(path).st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(StatOf(path).st_gid, before.st_gid);
+        EXPECT_EQ(EntriesOf(dir.path()), entries);
+    }
+}
+
+}  // namespace
