@@ -424,7 +424,12 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     const auto keyIndex = profile.FindKey(*sectionIndex, key);
     if (!keyIndex)
         return fallback();
-    return DecodedValue(Unquote(Trim(profile.RawValue(profile.lines()[*keyIndex]))));
+    // The caller of the Windows function gets a C string, which ends at the
+    // first NUL; a NUL kept here would also cut every message quoting the
+    // value.
+    std::string_view value = Unquote(Trim(profile.RawValue(profile.lines()[*keyIndex])));
+    value = value.substr(0, value.find('\0'));
+    return DecodedValue(value);
 }
 
 bool WriteProfileString(const std::string& path, const std::string& section,

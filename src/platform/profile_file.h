@@ -12,10 +12,10 @@ namespace platform {
 // wins. Lines may end in CRLF or LF, and a UTF-8 byte-order mark is skipped.
 
 // The key's value, or defaultValue without its trailing spaces when the file,
-// the section or the key is missing; at most 2047 bytes, cut back to a whole
-// character. A value that is
-// not valid UTF-8 was written on Windows and is read as Windows-1251. Never
-// fails.
+// the section or the key is missing. A value ends at a NUL byte, and keeps at
+// most 2047 bytes of the file, cut back to a whole character. A value that is
+// not valid UTF-8 was written on Windows and is read as Windows-1251, so its
+// 2047 characters may take up to twice as many bytes here. Never fails.
 std::string ReadProfileString(const std::string& path, const std::string& section,
                               const std::string& key, const std::string& defaultValue);
 

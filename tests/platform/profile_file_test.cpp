@@ -48,6 +48,7 @@ std::string Repeated(std::string_view piece, int times)
 
 TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
 {
+    using namespace std::string_literals;
     const std::string longValue(3000, 'v');
     const ReadCase cases[] = {
         {"the key's value", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "Ann"},
@@ -82,6 +83,8 @@ TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
         {"long Windows-1251 value keeps 2047 characters",
          "[Options]\r\nname1=" + std::string(3000, '\xC0') + "\r\n", "Options", "name1",
          Repeated("А", 2047)},
+        {"a NUL byte ends the value", "[Options]\r\nscore=7\0 9\r\n"s, "Options", "score", "7"},
+        {"a NUL byte first leaves it empty", "[Options]\r\nscore=\0" "7\r\n"s, "Options", "score", ""},
         {"long UTF-8 value cut to a whole character",
          std::string("[Options]\r\nname1=x").append(Repeated("Ж", 1500)).append("\r\n"), "Options",
          "name1", std::string("x").append(Repeated("Ж", 1023))},
