@@ -5,12 +5,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/errors.h"
 
 namespace platform {
 namespace {
+
+// Empty while the modal boxes are in use.
+MessagePresenter& InstalledPresenter()
+{
+    static MessagePresenter presenter;
+    return presenter;
+}
 
 // A message box that centres itself on the screen once its size is fixed
 // (a parentless box is otherwise placed by the window system).
@@ -49,16 +57,34 @@ void ShowBox(QMessageBox::Icon icon, const std::string& text)
     ReturnFocusAfterModal();
 }
 
+void Present(MessageKind kind, QMessageBox::Icon icon, const std::string& text)
+{
+    if (const MessagePresenter& presenter = InstalledPresenter())
+        presenter(kind, text);
+    else
+        ShowBox(icon, text);
+}
+
 }  // namespace
+
+ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter presenter)
+    : previous_(std::exchange(InstalledPresenter(), std::move(presenter)))
+{
+}
+
+ScopedMessagePresenter::~ScopedMessagePresenter()
+{
+    InstalledPresenter() = std::move(previous_);
+}
 
 void ShowMessage(const std::string& text)
 {
-    ShowBox(QMessageBox::NoIcon, text);
+    Present(MessageKind::Message, QMessageBox::NoIcon, text);
 }
 
 void ShowErrorBox(const std::string& message)
 {
-    ShowBox(QMessageBox::Critical, WithFullStop(message));
+    Present(MessageKind::Error, QMessageBox::Critical, WithFullStop(message));
 }
 
 void ReturnFocusAfterModal()

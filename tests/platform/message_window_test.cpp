@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "modal_driver.h"
 #include "platform/application.h"
@@ -164,4 +167,37 @@ TEST(HandlerGuard, ShowsTheFailureInTheErrorBoxAndGoesOn)
         EXPECT_EQ(shown.format, Qt::PlainText);
         EXPECT_EQ(shown.title, QString::fromStdString(platform::ApplicationTitle()));
     }
+}
+
+// An installed presenter takes every message window and error box, with the
+// error's full stop, and opens nothing modal; an inner one gives way to the
+// outer one, and the last one gone brings the boxes back.
+TEST(MessagePresenter, TakesTheBoxesWhileInstalledAndRestoresThem)
+{
+    using Shown = std::pair<platform::MessageKind, std::string>;
+    std::vector<Shown> outer;
+    std::vector<Shown> inner;
+    ModalDriver driver;
+    {
+        const platform::ScopedMessagePresenter outerScope(
+            [&outer](platform::MessageKind kind, const std::string& text) { outer.emplace_back(kind, text); });
+        platform::ShowMessage("line\r\nnext");
+        {
+            const platform::ScopedMessagePresenter innerScope(
+                [&inner](platform::MessageKind kind, const std::string& text) { inner.emplace_back(kind, text); });
+            platform::Guarded([] { throw platform::Exception("'x' is not a valid integer value"); });
+        }
+        platform::ShowErrorBox("already ends.");
+    }
+    EXPECT_TRUE(driver.seen().isEmpty()) << driver.seen().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(outer, (std::vector<Shown>{{platform::MessageKind::Message, "line\r\nnext"},
+                                         {platform::MessageKind::Error, "already ends."}}));
+    EXPECT_EQ(inner, (std::vector<Shown>{{platform::MessageKind::Error, "'x' is not a valid integer value."}}));
+
+    ShownBox shown;
+    driver.then(Record(shown));
+    platform::ShowErrorBox("back in the box");
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(shown.text, QStringLiteral("back in the box."));
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
 }
