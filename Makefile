@@ -1,8 +1,12 @@
 # The commands of the README. Everything else is CMake's.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
+# The reliability tree: clang with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the libFuzzer targets.
+SANITIZE_DIR ?= build-sanitize
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test bench screenshot package clean
+.PHONY: deps configure build run test sanitize-build sanitize fuzz bench screenshot package clean
 
 deps:
 	scripts/install-deps
@@ -19,6 +23,22 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure
 
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	    -DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_DIR)
+
+# Every unit and offscreen test under the sanitizers, then the widget tests
+# of the ordinary tree under valgrind.
+sanitize: sanitize-build build
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+	    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel 4 -LE e2e
+	scripts/memcheck $(BUILD_DIR)
+
+fuzz: sanitize-build
+	scripts/run-fuzzers $(SANITIZE_DIR) $(FUZZ_SECONDS)
+
 bench: build
 	scripts/run-benchmarks $(BUILD_DIR)
 
@@ -29,4 +49,4 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -120,10 +120,22 @@ TEST_F(FileSystemTest, CreationWithNoDescriptorLeftIsTooManyOpenFiles)
 {
     const std::string path = dir / "Options.ini";
     const std::string outcome = file_test::RunUnprivileged([&] {
-        const rlimit none{0, 0};
+        rlimit saved{};
+        if (getrlimit(RLIMIT_NOFILE, &saved) != 0)
+            return std::string("getrlimit failed");
+        // Only the creation runs without descriptors: the sanitizers' checks
+        // of the exception object need a pipe of their own.
+        const rlimit none{0, saved.rlim_max};
         if (setrlimit(RLIMIT_NOFILE, &none) != 0)
             return std::string("setrlimit failed");
-        return CreationOutcome(path);
+        try {
+            platform::CreateEmptyFile(path);
+            setrlimit(RLIMIT_NOFILE, &saved);
+            return std::string("created");
+        } catch (const platform::EInOutError& e) {
+            setrlimit(RLIMIT_NOFILE, &saved);
+            return std::string(e.what()) + "|" + std::to_string(e.ErrorCode);
+        }
     });
     EXPECT_EQ(outcome, "Too many open files|4");
 }

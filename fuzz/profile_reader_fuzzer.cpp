@@ -1,0 +1,157 @@
+// Input: the whole input is the profile file, so any options file is a seed
+// as it stands. The lookups come from the file itself: the five option keys
+// in "Options", then sections and keys whose names occur in the file, with
+// their letter case changed by a hash of the input, each with a default
+// picked by the same hash, and one lookup that can never hit.
+//
+// Holds: reading never crashes; a result holds no NUL byte (a value ends at
+// one, as the C string a Windows caller gets) and is valid UTF-8 of at most 2047
+// characters whatever the file's encoding, and of at most 2047 bytes when
+// the file is UTF-8 (a value written on Windows keeps the 2047 single-byte
+// characters that Windows reads, two bytes each once a Cyrillic letter is
+// decoded); a lookup that cannot hit returns a prefix of the default, at
+// most 2047 bytes.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/encoding.h"
+#include "platform/profile_file.h"
+
+namespace {
+
+// What a 2048-byte buffer holds besides its terminator.
+constexpr std::size_t kBufferLimit = 2047;
+constexpr std::size_t kMaxNames = 8;
+
+// Trailing spaces that the reader drops from a default, and values longer
+// than the reader's buffer, in plain and in two-byte letters; all UTF-8, as
+// the game's own defaults are.
+const std::vector<std::string>& Defaults()
+{
+    static const std::vector<std::string> defaults = [] {
+        std::string cyrillic;
+        for (int i = 0; i < 1500; ++i)
+            cyrillic += "\xD0\x96";
+        return std::vector<std::string>{
+            "", "5", "Player1", "  padded  ", std::string(2100, 'd'), cyrillic + "   ",
+            std::string(2046, 'a') + "\xD0\x96",
+        };
+    }();
+    return defaults;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Section names ("[name]") and key names ("name=") as they stand in the file.
+struct NamesInFile {
+    std::vector<std::string> sections;
+    std::vector<std::string> keys;
+};
+
+NamesInFile FindNames(std::string_view content)
+{
+    NamesInFile names;
+    while (!content.empty() && (names.sections.size() < kMaxNames || names.keys.size() < kMaxNames)) {
+        const std::size_t newline = content.find('\n');
+        const std::string_view line = Trimmed(content.substr(0, newline));
+        content.remove_prefix(newline == std::string_view::npos ? content.size() : newline + 1);
+        if (line.starts_with('[')) {
+            if (names.sections.size() < kMaxNames)
+                names.sections.emplace_back(Trimmed(line.substr(1, line.find(']') - 1)));
+        } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+            if (names.keys.size() < kMaxNames)
+                names.keys.emplace_back(Trimmed(line.substr(0, equals)));
+        }
+    }
+    return names;
+}
+
+// Flips the case of the ASCII letters whose bit in the hash is set.
+std::string InOtherCase(std::string name, uint64_t hash)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter && ((hash >> (i % 64)) & 1))
+            name[i] = static_cast<char>(c ^ 0x20);
+    }
+    return name;
+}
+
+uint64_t NextHash(uint64_t hash)
+{
+    return hash * 6364136223846793005ull + 1442695040888963407ull;
+}
+
+std::size_t CharactersIn(std::string_view utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void CheckRead(const std::string& path, bool fileIsUtf8, const std::string& section, const std::string& key,
+               const std::string& defaultValue)
+{
+    const std::string value = platform::ReadProfileString(path, section, key, defaultValue);
+    fuzz::Require(platform::IsValidUtf8(value), "a read returned text that is not UTF-8");
+    fuzz::Require(value.find('\0') == std::string::npos, "a read returned a NUL byte");
+    fuzz::Require(CharactersIn(value) <= kBufferLimit, "a read returned more than 2047 characters");
+    if (fileIsUtf8)
+        fuzz::Require(value.size() <= kBufferLimit, "a read from a UTF-8 file returned more than 2047 bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    static const std::string path = fuzz::ScratchDir::Get() / "Options.ini";
+    const std::string_view content(reinterpret_cast<const char*>(data), size);
+    fuzz::WriteFileBytes(path, content);
+    const bool fileIsUtf8 = platform::IsValidUtf8(content);
+
+    const auto& defaults = Defaults();
+    uint64_t hash = fuzz::HashOf(content);
+    const auto pickDefault = [&] {
+        hash = NextHash(hash);
+        return defaults[(hash >> 33) % defaults.size()];
+    };
+
+    for (const char* key : {"name1", "name2", "speedball", "speed", "score"})
+        CheckRead(path, fileIsUtf8, "Options", key, pickDefault());
+
+    const NamesInFile names = FindNames(content);
+    for (const std::string& section : names.sections) {
+        hash = NextHash(hash);
+        const std::string sectionName = InOtherCase(section, hash);
+        hash = NextHash(hash);
+        const std::string key = names.keys.empty() ? std::string() : names.keys[(hash >> 33) % names.keys.size()];
+        CheckRead(path, fileIsUtf8, sectionName, InOtherCase(key, NextHash(hash)), pickDefault());
+    }
+
+    // The reader ends a section name at its first ']', so this name never
+    // matches a header and the read falls back to the default.
+    const std::string& defaultValue = pickDefault();
+    const std::string fallback = platform::ReadProfileString(path, "no]such", "name1", defaultValue);
+    fuzz::Require(fallback.size() <= kBufferLimit, "a default came back longer than 2047 bytes");
+    fuzz::Require(std::string_view(defaultValue).starts_with(fallback),
+                  "a missing section did not give the default");
+    return 0;
+}
