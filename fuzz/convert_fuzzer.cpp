@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "expected_options.h"
 #include "fake_match_window.h"
 #include "fuzz_support.h"
 #include "match/match_state.h"
@@ -86,33 +87,17 @@ void CheckConversion(const std::string& text)
     }
 }
 
-// The stored byte by its arithmetic: the remainder by 256 from 0 to 255,
-// less 256 from 128 on.
-int8_t LowByte(int32_t value)
-{
-    const int remainder = static_cast<int>((int64_t{value} % 256 + 256) % 256);
-    return static_cast<int8_t>(remainder >= 128 ? remainder - 256 : remainder);
-}
-
-int8_t InPlayRange(int8_t value)
-{
-    return value >= 1 && value <= 10 ? value : 5;
-}
-
 // Values no load can produce: a variable that still holds one was not
 // touched.
-constexpr int8_t kBallDXBefore = -77;
-constexpr int8_t kBallDYBefore = -66;
-constexpr int8_t kPlayerStepBefore = -55;
-constexpr int8_t kWinScoreBefore = -44;
+constexpr expected_options::Numbers kBefore{-77, -66, -55, -44};
 
 match::MatchState StateBeforeLoad(const std::string& path)
 {
     match::MatchState state;
-    state.BallDX = kBallDXBefore;
-    state.BallDY = kBallDYBefore;
-    state.PlayerStep = kPlayerStepBefore;
-    state.WinScore = kWinScoreBefore;
+    state.BallDX = static_cast<int8_t>(kBefore.ballDX);
+    state.BallDY = static_cast<int8_t>(kBefore.ballDY);
+    state.PlayerStep = static_cast<int8_t>(kBefore.playerStep);
+    state.WinScore = static_cast<int8_t>(kBefore.winScore);
     state.PlayerName1 = "Old1";
     state.PlayerName2 = "Old2";
     state.SpeedBallText = "9";
@@ -144,35 +129,18 @@ void CheckLoad(const std::string& path, const std::string& text, int slot)
 
     // What the load converted is what it read, the fuzzed text after the
     // reader's trimming and decoding.
-    const auto ballSpeed = ExpectedValue(state.SpeedBallText);
-    const auto paddleSpeed = ExpectedValue(state.SpeedText);
-    const auto score = ExpectedValue(state.ScoreText);
-    if (!ballSpeed) {
-        fuzz::Require(error == NotAnIntegerMessage(state.SpeedBallText), "a bad ball speed gave another error");
-        fuzz::Require(state.BallDX == kBallDXBefore && state.BallDY == kBallDYBefore
-                          && state.PlayerStep == kPlayerStepBefore && state.WinScore == kWinScoreBefore,
-                      "a bad ball speed changed a variable");
-        return;
-    }
-    if (!paddleSpeed) {
-        fuzz::Require(error == NotAnIntegerMessage(state.SpeedText), "a bad paddle speed gave another error");
-        fuzz::Require(state.BallDX == LowByte(*ballSpeed) && state.BallDY == kBallDYBefore
-                          && state.PlayerStep == kPlayerStepBefore && state.WinScore == kWinScoreBefore,
-                      "a bad paddle speed left other values than those before it");
-        return;
-    }
-    if (!score) {
-        fuzz::Require(error == NotAnIntegerMessage(state.ScoreText), "a bad score gave another error");
-        fuzz::Require(state.BallDX == LowByte(*ballSpeed) && state.BallDY == kBallDYBefore
-                          && state.PlayerStep == LowByte(*paddleSpeed) && state.WinScore == kWinScoreBefore,
-                      "a bad score left other values than those before it");
-        return;
-    }
-    fuzz::Require(!error, "a load of three numbers failed");
-    fuzz::Require(state.BallDX == InPlayRange(LowByte(*ballSpeed)) && state.BallDY == state.BallDX
-                      && state.PlayerStep == InPlayRange(LowByte(*paddleSpeed)) + options::kStepOffset
-                      && state.WinScore == InPlayRange(LowByte(*score)),
-                  "a complete load broke the narrowing rule");
+    const std::string* const texts[] = {&state.SpeedBallText, &state.SpeedText, &state.ScoreText};
+    const expected_options::Load wanted = expected_options::AfterLoad(
+        {ExpectedValue(*texts[0]), ExpectedValue(*texts[1]), ExpectedValue(*texts[2])}, kBefore,
+        options::kStepOffset);
+    if (wanted.failedAt)
+        fuzz::Require(error == NotAnIntegerMessage(*texts[*wanted.failedAt]), "a bad number gave another error");
+    else
+        fuzz::Require(!error, "a load of three numbers failed");
+    fuzz::Require(state.BallDX == wanted.numbers.ballDX && state.BallDY == wanted.numbers.ballDY
+                      && state.PlayerStep == wanted.numbers.playerStep && state.WinScore == wanted.numbers.winScore,
+                  wanted.failedAt ? "a bad number left other values than those before it"
+                                  : "a complete load broke the narrowing rule");
 }
 
 }  // namespace

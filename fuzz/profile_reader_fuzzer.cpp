@@ -12,13 +12,13 @@
 // decoded); a lookup that cannot hit returns a prefix of the default, at
 // most 2047 bytes.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "expected_options.h"
 #include "fuzz_support.h"
 #include "platform/encoding.h"
 #include "platform/profile_file.h"
@@ -101,19 +101,13 @@ uint64_t NextHash(uint64_t hash)
     return hash * 6364136223846793005ull + 1442695040888963407ull;
 }
 
-std::size_t CharactersIn(std::string_view utf8)
-{
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 void CheckRead(const std::string& path, bool fileIsUtf8, const std::string& section, const std::string& key,
                const std::string& defaultValue)
 {
     const std::string value = platform::ReadProfileString(path, section, key, defaultValue);
     fuzz::Require(platform::IsValidUtf8(value), "a read returned text that is not UTF-8");
     fuzz::Require(value.find('\0') == std::string::npos, "a read returned a NUL byte");
-    fuzz::Require(CharactersIn(value) <= kBufferLimit, "a read returned more than 2047 characters");
+    fuzz::Require(expected_options::CharactersIn(value) <= kBufferLimit, "a read returned more than 2047 characters");
     if (fileIsUtf8)
         fuzz::Require(value.size() <= kBufferLimit, "a read from a UTF-8 file returned more than 2047 bytes");
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expected_options.h"
 #include "file_test_support.h"
 #include "first_start_file.h"
 #include "modal_driver.h"
@@ -94,66 +95,37 @@ struct NumberRead {
 
 // The match variables a load leaves, and its error box.
 struct Loaded {
-    int ballDX = 0;
-    int ballDY = 0;
-    int playerStep = 0;
-    int winScore = 0;
+    expected_options::Numbers numbers;
     std::vector<std::string> errors;
 };
 
-// The integer's remainder modulo 256 taken from 0 to 255, less 256 from 128
-// on: the signed byte the match keeps.
-int8_t Narrowed(int32_t value)
-{
-    const int64_t remainder = ((static_cast<int64_t>(value) % 256) + 256) % 256;
-    return static_cast<int8_t>(remainder >= 128 ? remainder - 256 : remainder);
-}
-
-int InPlay(int value)
-{
-    return value < 1 || value > 10 ? 5 : value;
-}
-
-// The start-up load over these texts: each number stored as it is
-// converted; the first text that is no integer ends the load with its error,
-// before any range test, the offset or BallDY.
+// The start-up load over these texts, from the zeros a new match holds; the
+// text that ends it is quoted in the error box.
 Loaded ExpectedLoad(const std::array<NumberRead, 3>& reads)
 {
-    std::array<int, 3> stored{};
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        if (!reads[i].value) {
-            Loaded failed;
-            failed.ballDX = stored[0];
-            failed.playerStep = stored[1];
-            failed.winScore = stored[2];
-            failed.errors = {"'" + reads[i].text + "' is not a valid integer value."};
-            return failed;
-        }
-        stored[i] = Narrowed(*reads[i].value);
-    }
-    Loaded complete;
-    complete.ballDX = InPlay(stored[0]);
-    complete.ballDY = complete.ballDX;
-    complete.playerStep = InPlay(stored[1]) + 35;
-    complete.winScore = InPlay(stored[2]);
-    return complete;
+    const expected_options::Load load =
+        expected_options::AfterLoad({reads[0].value, reads[1].value, reads[2].value}, {}, 35);
+    Loaded wanted{load.numbers, {}};
+    if (load.failedAt)
+        wanted.errors = {"'" + reads[*load.failedAt].text + "' is not a valid integer value."};
+    return wanted;
 }
 
 const Loaded kDefaultLoad = ExpectedLoad({{{"5", 5}, {"5", 5}, {"5", 5}}});
 
 void ExpectLoaded(const Outcome& outcome, const Loaded& wanted, Faults& faults)
 {
-    faults.ExpectEqual(static_cast<int>(outcome.state.BallDX), wanted.ballDX, "BallDX");
-    faults.ExpectEqual(static_cast<int>(outcome.state.BallDY), wanted.ballDY, "BallDY");
-    faults.ExpectEqual(static_cast<int>(outcome.state.PlayerStep), wanted.playerStep, "PlayerStep");
-    faults.ExpectEqual(static_cast<int>(outcome.state.WinScore), wanted.winScore, "WinScore");
+    faults.ExpectEqual(static_cast<int>(outcome.state.BallDX), wanted.numbers.ballDX, "BallDX");
+    faults.ExpectEqual(static_cast<int>(outcome.state.BallDY), wanted.numbers.ballDY, "BallDY");
+    faults.ExpectEqual(static_cast<int>(outcome.state.PlayerStep), wanted.numbers.playerStep, "PlayerStep");
+    faults.ExpectEqual(static_cast<int>(outcome.state.WinScore), wanted.numbers.winScore, "WinScore");
     faults.ExpectEqual(outcome.errors, wanted.errors, "errors");
 }
 
 // Nothing was read: the names are empty and the numbers still 0.
 void ExpectNothingLoaded(const Outcome& outcome, Faults& faults)
 {
-    ExpectLoaded(outcome, Loaded{0, 0, 0, 0, outcome.errors}, faults);
+    ExpectLoaded(outcome, Loaded{{}, outcome.errors}, faults);
     faults.ExpectEqual(outcome.label1, std::string(), "Label1");
     faults.ExpectEqual(outcome.label2, std::string(), "Label2");
 }
@@ -165,14 +137,6 @@ std::optional<int32_t> IntegerOf(const std::string& text)
     } catch (const platform::EConvertError&) {
         return std::nullopt;
     }
-}
-
-// The texts read are UTF-8: a value written in the Cyrillic code page takes
-// two bytes a letter once read.
-std::size_t CharactersIn(std::string_view utf8)
-{
-    const auto startsACharacter = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; };
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), startsACharacter));
 }
 
 bool IsDecimal(std::string_view text)
@@ -301,7 +265,8 @@ Faults Verify(const Start& start, const file_test::TempDir& directory, const str
     faults.ExpectEqual(outcome.label2, state.PlayerName2, "Label2 shows PlayerName2");
     for (const std::string* text :
          {&state.PlayerName1, &state.PlayerName2, &state.SpeedBallText, &state.SpeedText, &state.ScoreText})
-        faults.Expect(CharactersIn(*text) <= kMaxValueCharacters, "a value read is at most 2047 characters");
+        faults.Expect(expected_options::CharactersIn(*text) <= kMaxValueCharacters,
+                      "a value read is at most 2047 characters");
 
     const struct stat after = LinkStatOf(options);
     switch (start.entry) {
