@@ -1,66 +1,64 @@
-// Cost of the match's two hot handlers on plain-object controls: one tick of
-// a running rally and one key release.
+// Cost of the match's two hot handlers: one tick of a running rally and one
+// key release.
 
 #include <benchmark/benchmark.h>
 
-#include "fake_match_window.h"
-#include "match/paddle_keys.h"
-#include "match/serve_layout.h"
-#include "match/tick.h"
+#include "match/match.h"
+#include "recording_announcer.h"
 
 namespace {
 
-struct Match {
-    Match()
-    {
-        match::ResetPositions(window);
-        state.BallDX = 5;
-        state.BallDY = 5;
-        state.PlayerStep = 40;
-        state.WinScore = 10;
-        state.Running = 1;
-    }
-
-    FakeMatchWindow window;
-    match::MatchState state;
-};
+// The window at its created size in the serve layout, with the options of a
+// load already in place and play on.
+match::Match rallyAtSpeed5()
+{
+    match::Match match;
+    match.resize({750, 500});
+    match.setBallVelocity({5, 5});
+    match.setPaddleStep(40);
+    match.setTargetScore(10);
+    match.continuePlay();
+    return match;
+}
 
 // At speed 5 with both paddles in place the served ball shuttles between
 // them for ever, so every iteration is an ordinary running tick: the line and
-// paddle tests, the move and both score conversions of the win tests.
-void BM_TickRally(benchmark::State& bench)
+// paddle tests, the move, the point lines and both win tests.
+void tickOfARally(benchmark::State& bench)
 {
-    Match m;
+    match::Match match = rallyAtSpeed5();
+    RecordingAnnouncer announcer;
     for (auto _ : bench) {
-        match::Timer1Timer(m.state, m.window);
-        benchmark::DoNotOptimize(m.window.ballBox);
+        match.tick(announcer);
+        benchmark::DoNotOptimize(match.state().ball);
     }
 }
-BENCHMARK(BM_TickRally);
+// The names the benchmark script's summary looks for.
+BENCHMARK(tickOfARally)->Name("BM_TickRally");
 
 // S and W in turn: every release moves paddle 1 one step.
-void BM_KeyReleaseMove(benchmark::State& bench)
+void keyReleaseThatMoves(benchmark::State& bench)
 {
-    Match m;
+    match::Match match = rallyAtSpeed5();
     bool down = true;
     for (auto _ : bench) {
-        match::FormKeyUp(m.state, m.window, down ? match::keys::S : match::keys::W);
+        match.keyReleased(down ? match::Key::Paddle1Down : match::Key::Paddle1Up);
         down = !down;
-        benchmark::DoNotOptimize(m.window.goBox);
+        benchmark::DoNotOptimize(match.state().paddle1);
     }
 }
-BENCHMARK(BM_KeyReleaseMove);
+BENCHMARK(keyReleaseThatMoves)->Name("BM_KeyReleaseMove");
 
 // W at the serve position: the step is made and taken back.
-void BM_KeyReleaseRefused(benchmark::State& bench)
+void keyReleaseTakenBack(benchmark::State& bench)
 {
-    Match m;
+    match::Match match = rallyAtSpeed5();
     for (auto _ : bench) {
-        match::FormKeyUp(m.state, m.window, match::keys::W);
-        benchmark::DoNotOptimize(m.window.goBox);
+        match.keyReleased(match::Key::Paddle1Up);
+        benchmark::DoNotOptimize(match.state().paddle1);
     }
 }
-BENCHMARK(BM_KeyReleaseRefused);
+BENCHMARK(keyReleaseTakenBack)->Name("BM_KeyReleaseRefused");
 
 }  // namespace
 

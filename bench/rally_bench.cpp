@@ -3,6 +3,7 @@
 // uses per second of play. Compare the CPU figure with reference_window's.
 
 #include <QAction>
+#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,9 +11,33 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/controls.h"
 #include "rally_meter.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+
+namespace {
+
+// The match timer. PreciseTimer declares no meta-object of its own, so
+// findChild would take any QTimer for one: the type is told by dynamic_cast.
+const QObject* matchTimerOf(const MainWindow& window)
+{
+    for (const QTimer* timer : window.findChildren<QTimer*>()) {
+        if (dynamic_cast<const platform::PreciseTimer*>(timer))
+            return timer;
+    }
+    return nullptr;
+}
+
+void trigger(MainWindow& window, const QString& caption)
+{
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text() == caption)
+            action->trigger();
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,26 +53,30 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    Game* game = nullptr;
+    const QObject* matchTimer = nullptr;
     std::string score;
-    RallyMeter meter([](const QObject* object) { return object == Form1->Timer1; },
-                     std::chrono::seconds(10), [&score] {
-        score = Form1->sc1->Caption() + ":" + Form1->sc2->Caption();
-        Form1->Exit1->trigger();
+    RallyMeter meter([&matchTimer](const QObject* object) { return object == matchTimer; },
+                     std::chrono::seconds(10), [&game, &score] {
+        const MainWindow& window = game->mainWindow();
+        score = (window.scoreLabel(1).text() + QLatin1Char(':') + window.scoreLabel(2).text()).toStdString();
+        trigger(game->mainWindow(), QStringLiteral("&Exit"));
     });
 
-    const int code = RunGame(argc, argv, [&meter] {
+    const int code = runGame(argc, argv, [&](Game& started) {
+        game = &started;
+        matchTimer = matchTimerOf(started.mainWindow());
         // At speed 5 with both paddles left at their serve positions the served
         // ball shuttles between them for ever and nobody scores; the target
         // out of reach keeps a stray point from ending the rally.
-        Form1->N2->trigger();
-        Match->BallDX = 5;
-        Match->BallDY = 5;
-        Match->WinScore = std::numeric_limits<int8_t>::max();
-        meter.Start();
+        trigger(started.mainWindow(), QStringLiteral("&Restart"));
+        started.match().setBallVelocity({5, 5});
+        started.match().setTargetScore(std::numeric_limits<int8_t>::max());
+        meter.start();
     });
 
     std::filesystem::remove_all(dir);
-    meter.Print("quov rally (offscreen)", true);
+    meter.print("quov rally (offscreen)", true);
     std::printf("  score after the rally       %8s      (0:0: the rally never broke)\n", score.c_str());
     return code;
 }

@@ -20,11 +20,11 @@ public:
                std::function<void()> onDone);
 
     // Starts watching; the application object must exist.
-    void Start();
+    void start();
 
     // Prints the figures under `title`, with the game's goals beside them
     // when `withGoals`.
-    void Print(const std::string& title, bool withGoals) const;
+    void print(const std::string& title, bool withGoals) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

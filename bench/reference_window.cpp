@@ -115,8 +115,8 @@ int main(int argc, char** argv)
 
     RallyMeter meter([&window](const QObject* object) { return object == &window.timer; },
                      std::chrono::seconds(10), [] { QApplication::quit(); });
-    meter.Start();
+    meter.start();
     const int code = QApplication::exec();
-    meter.Print("reference window (offscreen)", false);
+    meter.print("reference window (offscreen)", false);
     return code;
 }

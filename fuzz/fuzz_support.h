@@ -11,19 +11,20 @@
 #include <string_view>
 
 // What every target needs: a place for the files it hands to the profile
-// functions, and a way to stop with a reason libFuzzer records as a crash.
+// functions or the options loads, and a way to stop with a reason libFuzzer
+// records as a crash.
 namespace fuzz {
 
-[[noreturn]] inline void Fail(const char* broken)
+[[noreturn]] inline void fail(const char* broken)
 {
     std::fprintf(stderr, "broken: %s\n", broken);
     std::abort();
 }
 
-inline void Require(bool holds, const char* broken)
+inline void require(bool holds, const char* broken)
 {
     if (!holds)
-        Fail(broken);
+        fail(broken);
 }
 
 // A directory of this process alone, made at the first use and removed at
@@ -31,11 +32,12 @@ inline void Require(bool holds, const char* broken)
 // /dev/shm, so that a run costs no disk writes.
 class ScratchDir {
 public:
-    static const ScratchDir& Get()
+    static const ScratchDir& get()
     {
         static const ScratchDir dir;
         return dir;
     }
+    const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
 private:
@@ -47,7 +49,7 @@ private:
             base = "/tmp";
         std::string pattern = base + "/quov-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
-            Fail("cannot make the scratch directory");
+            fail("cannot make the scratch directory");
         path_ = pattern;
     }
     ~ScratchDir()
@@ -60,34 +62,34 @@ private:
 };
 
 // Puts exactly these bytes into the file, replacing whatever was there.
-inline void WriteFileBytes(const std::string& path, std::string_view bytes)
+inline void writeFileBytes(const std::string& path, std::string_view bytes)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    Require(fd >= 0, "cannot open a scratch file");
+    require(fd >= 0, "cannot open a scratch file");
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
-        Require(written > 0, "cannot write a scratch file");
+        require(written > 0, "cannot write a scratch file");
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    Require(close(fd) == 0, "cannot close a scratch file");
+    require(close(fd) == 0, "cannot close a scratch file");
 }
 
-inline std::string ReadFileBytes(const std::string& path)
+inline std::string readFileBytes(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    Require(fd >= 0, "cannot open a scratch file for reading");
+    require(fd >= 0, "cannot open a scratch file for reading");
     std::string bytes;
     char buffer[65536];
     ssize_t got;
     while ((got = read(fd, buffer, sizeof buffer)) > 0)
         bytes.append(buffer, static_cast<std::size_t>(got));
-    Require(got == 0, "cannot read a scratch file");
+    require(got == 0, "cannot read a scratch file");
     close(fd);
     return bytes;
 }
 
 // FNV-1a: picks the lookups of an input, the same ones on every run of it.
-inline uint64_t HashOf(std::string_view bytes)
+inline uint64_t hashOf(std::string_view bytes)
 {
     uint64_t hash = 14695981039346656037ull;
     for (const char c : bytes) {

@@ -32,7 +32,7 @@ constexpr std::size_t kMaxNames = 8;
 // Trailing spaces that the reader drops from a default, and values longer
 // than the reader's buffer, in plain and in two-byte letters; all UTF-8, as
 // the game's own defaults are.
-const std::vector<std::string>& Defaults()
+const std::vector<std::string>& lookupDefaults()
 {
     static const std::vector<std::string> defaults = [] {
         std::string cyrillic;
@@ -46,16 +46,16 @@ const std::vector<std::string>& Defaults()
     return defaults;
 }
 
-bool IsBlank(char c)
+bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string_view Trimmed(std::string_view text)
+std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -66,26 +66,26 @@ struct NamesInFile {
     std::vector<std::string> keys;
 };
 
-NamesInFile FindNames(std::string_view content)
+NamesInFile findNames(std::string_view content)
 {
     NamesInFile names;
     while (!content.empty() && (names.sections.size() < kMaxNames || names.keys.size() < kMaxNames)) {
         const std::size_t newline = content.find('\n');
-        const std::string_view line = Trimmed(content.substr(0, newline));
+        const std::string_view line = trimmed(content.substr(0, newline));
         content.remove_prefix(newline == std::string_view::npos ? content.size() : newline + 1);
         if (line.starts_with('[')) {
             if (names.sections.size() < kMaxNames)
-                names.sections.emplace_back(Trimmed(line.substr(1, line.find(']') - 1)));
+                names.sections.emplace_back(trimmed(line.substr(1, line.find(']') - 1)));
         } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
             if (names.keys.size() < kMaxNames)
-                names.keys.emplace_back(Trimmed(line.substr(0, equals)));
+                names.keys.emplace_back(trimmed(line.substr(0, equals)));
         }
     }
     return names;
 }
 
 // Flips the case of the ASCII letters whose bit in the hash is set.
-std::string InOtherCase(std::string name, uint64_t hash)
+std::string inOtherCase(std::string name, uint64_t hash)
 {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
@@ -96,56 +96,56 @@ std::string InOtherCase(std::string name, uint64_t hash)
     return name;
 }
 
-uint64_t NextHash(uint64_t hash)
+uint64_t nextHash(uint64_t hash)
 {
     return hash * 6364136223846793005ull + 1442695040888963407ull;
 }
 
-void CheckRead(const std::string& path, bool fileIsUtf8, const std::string& section, const std::string& key,
+void checkRead(const std::string& path, bool fileIsUtf8, const std::string& section, const std::string& key,
                const std::string& defaultValue)
 {
-    const std::string value = platform::ReadProfileString(path, section, key, defaultValue);
-    fuzz::Require(platform::IsValidUtf8(value), "a read returned text that is not UTF-8");
-    fuzz::Require(value.find('\0') == std::string::npos, "a read returned a NUL byte");
-    fuzz::Require(expected_options::CharactersIn(value) <= kBufferLimit, "a read returned more than 2047 characters");
+    const std::string value = platform::readProfileString(path, section, key, defaultValue);
+    fuzz::require(platform::isValidUtf8(value), "a read returned text that is not UTF-8");
+    fuzz::require(value.find('\0') == std::string::npos, "a read returned a NUL byte");
+    fuzz::require(expected_options::charactersIn(value) <= kBufferLimit, "a read returned more than 2047 characters");
     if (fileIsUtf8)
-        fuzz::Require(value.size() <= kBufferLimit, "a read from a UTF-8 file returned more than 2047 bytes");
+        fuzz::require(value.size() <= kBufferLimit, "a read from a UTF-8 file returned more than 2047 bytes");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const std::string path = fuzz::ScratchDir::Get() / "Options.ini";
+    static const std::string path = fuzz::ScratchDir::get() / "Options.ini";
     const std::string_view content(reinterpret_cast<const char*>(data), size);
-    fuzz::WriteFileBytes(path, content);
-    const bool fileIsUtf8 = platform::IsValidUtf8(content);
+    fuzz::writeFileBytes(path, content);
+    const bool fileIsUtf8 = platform::isValidUtf8(content);
 
-    const auto& defaults = Defaults();
-    uint64_t hash = fuzz::HashOf(content);
+    const auto& defaults = lookupDefaults();
+    uint64_t hash = fuzz::hashOf(content);
     const auto pickDefault = [&] {
-        hash = NextHash(hash);
+        hash = nextHash(hash);
         return defaults[(hash >> 33) % defaults.size()];
     };
 
     for (const char* key : {"name1", "name2", "speedball", "speed", "score"})
-        CheckRead(path, fileIsUtf8, "Options", key, pickDefault());
+        checkRead(path, fileIsUtf8, "Options", key, pickDefault());
 
-    const NamesInFile names = FindNames(content);
+    const NamesInFile names = findNames(content);
     for (const std::string& section : names.sections) {
-        hash = NextHash(hash);
-        const std::string sectionName = InOtherCase(section, hash);
-        hash = NextHash(hash);
+        hash = nextHash(hash);
+        const std::string sectionName = inOtherCase(section, hash);
+        hash = nextHash(hash);
         const std::string key = names.keys.empty() ? std::string() : names.keys[(hash >> 33) % names.keys.size()];
-        CheckRead(path, fileIsUtf8, sectionName, InOtherCase(key, NextHash(hash)), pickDefault());
+        checkRead(path, fileIsUtf8, sectionName, inOtherCase(key, nextHash(hash)), pickDefault());
     }
 
     // The reader ends a section name at its first ']', so this name never
     // matches a header and the read falls back to the default.
     const std::string& defaultValue = pickDefault();
-    const std::string fallback = platform::ReadProfileString(path, "no]such", "name1", defaultValue);
-    fuzz::Require(fallback.size() <= kBufferLimit, "a default came back longer than 2047 bytes");
-    fuzz::Require(std::string_view(defaultValue).starts_with(fallback),
+    const std::string fallback = platform::readProfileString(path, "no]such", "name1", defaultValue);
+    fuzz::require(fallback.size() <= kBufferLimit, "a default came back longer than 2047 bytes");
+    fuzz::require(std::string_view(defaultValue).starts_with(fallback),
                   "a missing section did not give the default");
     return 0;
 }

@@ -31,44 +31,44 @@ namespace {
 constexpr std::size_t kMaxValueBytes = 2047;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c)
+bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool IsLetterOrDigit(char c)
+bool isLetterOrDigit(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool IsPlainName(std::string_view name)
+bool isPlainName(std::string_view name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), IsLetterOrDigit);
+    return !name.empty() && std::all_of(name.begin(), name.end(), isLetterOrDigit);
 }
 
 // A value the Settings dialog could have put into the file, which therefore
 // must come back unchanged. A NUL byte ends a value that is read, as it ends
 // a C string.
-bool GameCanWrite(std::string_view value)
+bool gameCanWrite(std::string_view value)
 {
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return false;
-    if (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())))
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back())))
         return false;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return false;
-    return value.size() <= kMaxValueBytes && platform::IsValidUtf8(value);
+    return value.size() <= kMaxValueBytes && platform::isValidUtf8(value);
 }
 
 // The writer turns line breaks into spaces so that they cannot add lines.
-std::string OnOneLine(std::string text)
+std::string onOneLine(std::string text)
 {
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
 // Lines with their line ends; the last one may have none.
-std::vector<std::string_view> LinesOf(std::string_view content)
+std::vector<std::string_view> linesOf(std::string_view content)
 {
     std::vector<std::string_view> lines;
     while (!content.empty()) {
@@ -82,7 +82,7 @@ std::vector<std::string_view> LinesOf(std::string_view content)
 
 // The bytes that end a line: its line feed and one carriage return before
 // it, or a carriage return alone on a last line.
-std::string_view LineEndOf(std::string_view line)
+std::string_view lineEndOf(std::string_view line)
 {
     std::size_t textEnd = line.size();
     if (textEnd > 0 && line[textEnd - 1] == '\n')
@@ -94,7 +94,7 @@ std::string_view LineEndOf(std::string_view line)
 
 // An old line kept: the same bytes, or, for a last line that no line feed
 // ended, the same bytes and CRLF.
-bool Kept(std::string_view oldLine, std::string_view newLine, bool lastOldLine)
+bool kept(std::string_view oldLine, std::string_view newLine, bool lastOldLine)
 {
     if (oldLine == newLine)
         return true;
@@ -102,12 +102,12 @@ bool Kept(std::string_view oldLine, std::string_view newLine, bool lastOldLine)
         && newLine.starts_with(oldLine) && newLine.ends_with("\r\n");
 }
 
-bool KeptInOrder(const std::vector<std::string_view>& oldLines, const std::vector<std::string_view>& newLines)
+bool keptInOrder(const std::vector<std::string_view>& oldLines, const std::vector<std::string_view>& newLines)
 {
     if (oldLines.size() != newLines.size())
         return false;
     for (std::size_t i = 0; i < oldLines.size(); ++i) {
-        if (!Kept(oldLines[i], newLines[i], i + 1 == oldLines.size()))
+        if (!kept(oldLines[i], newLines[i], i + 1 == oldLines.size()))
             return false;
     }
     return true;
@@ -115,22 +115,22 @@ bool KeptInOrder(const std::vector<std::string_view>& oldLines, const std::vecto
 
 // A key line with a new value: everything up to the value (the name, "=" and
 // the blanks after it) and the line end stay.
-bool ValueReplaced(std::string_view oldLine, std::string_view newLine, std::string_view value)
+bool valueReplaced(std::string_view oldLine, std::string_view newLine, std::string_view value)
 {
     const std::size_t equals = oldLine.find('=');
     if (equals == std::string_view::npos)
         return false;
-    const std::string_view lineEnd = LineEndOf(oldLine);
+    const std::string_view lineEnd = lineEndOf(oldLine);
     const std::size_t textEnd = oldLine.size() - lineEnd.size();
     std::size_t valueBegin = equals + 1;
-    while (valueBegin < textEnd && IsBlank(oldLine[valueBegin]))
+    while (valueBegin < textEnd && isBlank(oldLine[valueBegin]))
         ++valueBegin;
     return newLine.size() == valueBegin + value.size() + lineEnd.size()
         && newLine.starts_with(oldLine.substr(0, valueBegin))
         && newLine.substr(valueBegin, value.size()) == value && newLine.ends_with(lineEnd);
 }
 
-bool OnlyTheWrittenLineChanged(std::string_view oldContent, std::string_view newContent,
+bool onlyTheWrittenLineChanged(std::string_view oldContent, std::string_view newContent,
                                const std::string& section, const std::string& keyLine,
                                const std::string& value)
 {
@@ -141,14 +141,14 @@ bool OnlyTheWrittenLineChanged(std::string_view oldContent, std::string_view new
         oldContent.remove_prefix(kByteOrderMark.size());
         newContent.remove_prefix(kByteOrderMark.size());
     }
-    const auto oldLines = LinesOf(oldContent);
-    auto newLines = LinesOf(newContent);
+    const auto oldLines = linesOf(oldContent);
+    auto newLines = linesOf(newContent);
 
     if (newLines.size() == oldLines.size()) {
         const auto changed = std::mismatch(oldLines.begin(), oldLines.end(), newLines.begin());
         if (changed.first == oldLines.end())
             return true;
-        return ValueReplaced(*changed.first, *changed.second, value)
+        return valueReplaced(*changed.first, *changed.second, value)
             && std::equal(changed.first + 1, oldLines.end(), changed.second + 1);
     }
     if (newLines.size() == oldLines.size() + 1) {
@@ -156,10 +156,10 @@ bool OnlyTheWrittenLineChanged(std::string_view oldContent, std::string_view new
         // longest kept head and the longest kept tail.
         const std::size_t last = oldLines.size();
         std::size_t head = 0;
-        while (head < last && Kept(oldLines[head], newLines[head], head + 1 == last))
+        while (head < last && kept(oldLines[head], newLines[head], head + 1 == last))
             ++head;
         std::size_t tail = 0;
-        while (tail < last && Kept(oldLines[last - 1 - tail], newLines[last - tail], false))
+        while (tail < last && kept(oldLines[last - 1 - tail], newLines[last - tail], false))
             ++tail;
         for (std::size_t inserted = last - tail; inserted <= head; ++inserted) {
             if (newLines[inserted] == keyLine)
@@ -172,7 +172,7 @@ bool OnlyTheWrittenLineChanged(std::string_view oldContent, std::string_view new
         if (newLines[oldLines.size()] != header || newLines[oldLines.size() + 1] != keyLine)
             return false;
         newLines.resize(oldLines.size());
-        return KeptInOrder(oldLines, newLines);
+        return keptInOrder(oldLines, newLines);
     }
     return false;
 }
@@ -181,8 +181,8 @@ bool OnlyTheWrittenLineChanged(std::string_view oldContent, std::string_view new
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const std::string path = fuzz::ScratchDir::Get() / "Options.ini";
-    static const std::string alonePath = fuzz::ScratchDir::Get() / "Alone.ini";
+    static const std::string path = fuzz::ScratchDir::get() / "Options.ini";
+    static const std::string alonePath = fuzz::ScratchDir::get() / "Alone.ini";
 
     FuzzedDataProvider input(data, size);
     const std::string section = input.ConsumeRandomLengthString(256);
@@ -190,31 +190,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string value = input.ConsumeRandomLengthString(4096);
     const std::string oldContent = input.ConsumeRemainingBytesAsString();
 
-    fuzz::WriteFileBytes(path, oldContent);
-    fuzz::Require(platform::WriteProfileString(path, section, key, value),
+    fuzz::writeFileBytes(path, oldContent);
+    fuzz::require(platform::writeProfileString(path, section, key, value),
                   "a write to a writable file failed");
 
-    const std::string lineSection = OnOneLine(section);
-    const std::string lineValue = OnOneLine(value);
-    const std::string keyLine = OnOneLine(key) + "=" + lineValue + "\r\n";
-    const std::string newContent = fuzz::ReadFileBytes(path);
-    fuzz::Require(OnlyTheWrittenLineChanged(oldContent, newContent, lineSection, keyLine, lineValue),
+    const std::string lineSection = onOneLine(section);
+    const std::string lineValue = onOneLine(value);
+    const std::string keyLine = onOneLine(key) + "=" + lineValue + "\r\n";
+    const std::string newContent = fuzz::readFileBytes(path);
+    fuzz::require(onlyTheWrittenLineChanged(oldContent, newContent, lineSection, keyLine, lineValue),
                   "the write changed more than the one line of its key");
 
-    if (!IsPlainName(section) || !IsPlainName(key))
+    if (!isPlainName(section) || !isPlainName(key))
         return 0;
     // Differs from every value, so that a missing key shows.
     const std::string missing = value + "#";
-    const std::string readBack = platform::ReadProfileString(path, section, key, missing);
-    if (GameCanWrite(value)) {
-        fuzz::Require(readBack == value, "a value the game writes did not read back unchanged");
+    const std::string readBack = platform::readProfileString(path, section, key, missing);
+    if (gameCanWrite(value)) {
+        fuzz::require(readBack == value, "a value the game writes did not read back unchanged");
         return 0;
     }
     unlink(alonePath.c_str());
-    fuzz::Require(platform::WriteProfileString(alonePath, section, key, value), "a write creating a file failed");
-    fuzz::Require(fuzz::ReadFileBytes(alonePath) == "[" + section + "]\r\n" + keyLine,
+    fuzz::require(platform::writeProfileString(alonePath, section, key, value), "a write creating a file failed");
+    fuzz::require(fuzz::readFileBytes(alonePath) == "[" + section + "]\r\n" + keyLine,
                   "a new file does not hold just the section and the key line");
-    fuzz::Require(readBack == platform::ReadProfileString(alonePath, section, key, missing),
+    fuzz::require(readBack == platform::readProfileString(alonePath, section, key, missing),
                   "a value read back otherwise than from a file of its own");
     return 0;
 }

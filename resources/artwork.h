@@ -13,7 +13,7 @@ inline constexpr char kIcon[] = ":/quov.png";
 inline constexpr char kAboutFlames[] = ":/about.jpg";
 
 // The bytes of an embedded picture; none when no picture has that path.
-inline QByteArray Read(const char* path)
+inline QByteArray read(const char* path)
 {
     QFile file(QString::fromLatin1(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -34,58 +34,58 @@ public:
         // a uniform glow; it scrolls up one row a frame.
         std::vector<float> noise(kRows * kWidth);
         for (float& n : noise)
-            n = Random();
+            n = random();
         for (int pass = 0; pass < 6; ++pass)
-            Blur(noise);
+            blur(noise);
         for (int i = 0; i < kRows * kWidth; ++i)
             cooling_[i] = std::max(0.0f, noise[i] - 0.44f) * 0.085f + 0.0015f;
     }
 
-    void Step(int frame)
+    void step(int frame)
     {
         // The bed: hot segments of random width and strength along the bottom.
         for (int x = 0; x < kWidth;) {
-            const int run = 3 + static_cast<int>(Random() * 12);
-            const float hot = 0.75f + 0.25f * Random();
+            const int run = 3 + static_cast<int>(random() * 12);
+            const float hot = 0.75f + 0.25f * random();
             for (int i = 0; i < run && x < kWidth; ++i, ++x)
                 for (int y = kHeight; y < kRows; ++y)
-                    At(heat_, x, y) = hot;
+                    at(heat_, x, y) = hot;
         }
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                const float sum = At(heat_, x - 1, y + 1) + At(heat_, x, y + 1) +
-                                  At(heat_, x + 1, y + 1) + At(heat_, x, y + 2);
-                const float cool = At(cooling_, x, (y + frame) % kRows);
-                At(heat_, x, y) = std::max(0.0f, sum / 4.0f - cool);
+                const float sum = at(heat_, x - 1, y + 1) + at(heat_, x, y + 1) +
+                                  at(heat_, x + 1, y + 1) + at(heat_, x, y + 2);
+                const float cool = at(cooling_, x, (y + frame) % kRows);
+                at(heat_, x, y) = std::max(0.0f, sum / 4.0f - cool);
             }
         }
     }
 
-    float Heat(int x, int y) const { return heat_[y * kWidth + x]; }
+    float heat(int x, int y) const { return heat_[y * kWidth + x]; }
 
 private:
     // Reads clamp at the edges, so the fire neither wraps nor darkens there.
-    static float& At(std::vector<float>& field, int x, int y)
+    static float& at(std::vector<float>& field, int x, int y)
     {
         x = std::clamp(x, 0, kWidth - 1);
         y = std::clamp(y, 0, kRows - 1);
         return field[y * kWidth + x];
     }
 
-    static void Blur(std::vector<float>& field)
+    static void blur(std::vector<float>& field)
     {
         std::vector<float> out(field.size());
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < kWidth; ++x)
-                out[y * kWidth + x] = (At(field, x - 1, y) + At(field, x + 1, y) +
-                                       At(field, x, y - 1) + At(field, x, y + 1) +
-                                       4.0f * At(field, x, y)) / 8.0f;
+                out[y * kWidth + x] = (at(field, x - 1, y) + at(field, x + 1, y) +
+                                       at(field, x, y - 1) + at(field, x, y + 1) +
+                                       4.0f * at(field, x, y)) / 8.0f;
         field.swap(out);
     }
 
     // Only the engine's raw output is used: distributions differ between
     // standard libraries, std::mt19937 does not.
-    float Random() { return static_cast<float>(rng_() >> 8) / 16777216.0f; }
+    float random() { return static_cast<float>(rng_() >> 8) / 16777216.0f; }
 
     std::vector<float> heat_;
     std::vector<float> cooling_;
@@ -107,7 +107,7 @@ constexpr std::array<Key, 6> kPalette = {{
     {1.00f, 255, 240, 110},
 }};
 
-void Colour(float heat, JSAMPLE* rgb)
+void colourOf(float heat, JSAMPLE* rgb)
 {
     heat = std::clamp(heat, 0.0f, 1.0f);
     std::size_t i = 1;
@@ -123,7 +123,7 @@ void Colour(float heat, JSAMPLE* rgb)
 
 // libjpeg's default error handler prints the message and exits, which is what
 // a build tool should do.
-bool WriteJpeg(const char* path, const std::vector<JSAMPLE>& rgb)
+bool writeJpeg(const char* path, const std::vector<JSAMPLE>& rgb)
 {
     std::FILE* file = std::fopen(path, "wb");
     if (!file)
@@ -168,14 +168,14 @@ int main(int argc, char** argv)
     }
     Fire fire;
     for (int frame = 0; frame < kFrames; ++frame)
-        fire.Step(frame);
+        fire.step(frame);
 
     std::vector<JSAMPLE> rgb(kWidth * kHeight * 3);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            Colour(fire.Heat(x, y), &rgb[(y * kWidth + x) * 3]);
+            colourOf(fire.heat(x, y), &rgb[(y * kWidth + x) * 3]);
 
-    if (!WriteJpeg(argv[1], rgb)) {
+    if (!writeJpeg(argv[1], rgb)) {
         std::fprintf(stderr, "make_flames: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -25,16 +25,16 @@ struct Colour {
     float r, g, b;
 };
 
-Colour Mix(Colour a, Colour b, float t)
+Colour mix(Colour a, Colour b, float t)
 {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Colour Scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
+Colour scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 
 // Black, then three ramps of 85 entries from black through the full colour
 // to a highlight: the racket's greens, the ball's reds and the strings' greys.
-QList<QRgb> Palette()
+QList<QRgb> rampPalette()
 {
     struct Ramp {
         Colour full, highlight;
@@ -48,8 +48,8 @@ QList<QRgb> Palette()
     for (const Ramp& ramp : kRamps) {
         for (int i = 1; i <= 85; ++i) {
             const float t = i / 85.0f;
-            const Colour c = t < 0.75f ? Scale(ramp.full, t / 0.75f)
-                                       : Mix(ramp.full, ramp.highlight, (t - 0.75f) / 0.25f);
+            const Colour c = t < 0.75f ? scale(ramp.full, t / 0.75f)
+                                       : mix(ramp.full, ramp.highlight, (t - 0.75f) / 0.25f);
             palette.append(qRgb(std::lround(c.r), std::lround(c.g), std::lround(c.b)));
         }
     }
@@ -65,7 +65,7 @@ constexpr float kFrame = 3.2f;
 constexpr float kBallX = 49, kBallY = 14, kBallRadius = 10;
 
 // The colour of the scene at one point, black where nothing is drawn.
-Colour Sample(float x, float y)
+Colour sample(float x, float y)
 {
     const float dx = x - kHeadX, dy = y - kHeadY;
     const float u = (dx + dy) * kAxis;
@@ -79,7 +79,7 @@ Colour Sample(float x, float y)
                                            0.25f * ball * ball, 0.25f, 1.0f);
         const float sx = bx + 4, sy = by + 4;
         const float spot = std::max(0.0f, 1.0f - (sx * sx + sy * sy) / 9.0f);
-        return Mix(Scale({255, 0, 0}, light), {255, 230, 200}, spot);
+        return mix(scale({255, 0, 0}, light), {255, 230, 200}, spot);
     }
 
     const float head = std::sqrt((u / kHeadLength) * (u / kHeadLength) +
@@ -87,7 +87,7 @@ Colour Sample(float x, float y)
     const float rim = 1.0f - kFrame / kHeadWidth;
     const float shade = std::clamp(0.85f - 0.25f * v / kHeadWidth - 0.2f * u / kHeadLength, 0.4f, 1.0f);
     if (head <= 1 && head >= rim)
-        return Scale({0, 255, 0}, shade);
+        return scale({0, 255, 0}, shade);
     if (head < rim) {
         const bool string = std::fmod(u + 100.0f, 5.0f) < 1.0f || std::fmod(v + 100.0f, 5.0f) < 1.0f;
         return string ? Colour{192, 192, 192} : Colour{0, 0, 0};
@@ -96,11 +96,11 @@ Colour Sample(float x, float y)
     // Throat and handle along the axis, the grip a darker green.
     const float along = u - kHeadLength;
     if (along > -1 && along < 25 && std::abs(v) < (along < 9 ? 2.0f : 3.0f))
-        return Scale({0, 255, 0}, along < 9 ? shade : 0.45f);
+        return scale({0, 255, 0}, along < 9 ? shade : 0.45f);
     return {0, 0, 0};
 }
 
-int Nearest(const QList<QRgb>& palette, Colour c)
+int nearest(const QList<QRgb>& palette, Colour c)
 {
     int best = 0;
     float bestDistance = 1e9f;
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <quov.png>\n", argv[0]);
         return 2;
     }
-    const QList<QRgb> palette = Palette();
+    const QList<QRgb> palette = rampPalette();
     QImage image(kSize, kSize, QImage::Format_Indexed8);
     image.setColorTable(palette);
     for (int y = 0; y < kSize; ++y) {
@@ -133,10 +133,10 @@ int main(int argc, char** argv)
             Colour sum{0, 0, 0};
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Colour c = Sample(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+                    const Colour c = sample(x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
                     sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
                 }
-            image.setPixel(x, y, Nearest(palette, Scale(sum, 1.0f / (kSamples * kSamples))));
+            image.setPixel(x, y, nearest(palette, scale(sum, 1.0f / (kSamples * kSamples))));
         }
     }
     if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {

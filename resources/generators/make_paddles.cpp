@@ -97,7 +97,7 @@ constexpr Colouring kPlayer1{
 constexpr Colouring kPlayer2{
     {96, 160, 192}, {0, 128, 192}, {224, 224, 0}, {224, 160, 128}, {255, 251, 240}};
 
-Rgb ColourOf(char part, const Colouring& c)
+Rgb colourOf(char part, const Colouring& c)
 {
     switch (part) {
     case 'A': return c.shirt;
@@ -109,13 +109,13 @@ Rgb ColourOf(char part, const Colouring& c)
     }
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v)
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
 {
     out.push_back(v & 0xff);
     out.push_back(v >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back((v >> shift) & 0xff);
@@ -124,7 +124,7 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 // A bottom-up BITMAPINFOHEADER bitmap of 4 or 8 bits per pixel; every palette
 // entry is counted as used, so a 4-bit file declares 16 colours and an 8-bit
 // one 256.
-std::vector<std::uint8_t> EncodeBmp(int bitsPerPixel, const std::vector<Rgb>& palette,
+std::vector<std::uint8_t> encodeBmp(int bitsPerPixel, const std::vector<Rgb>& palette,
                                     const std::vector<std::uint8_t>& indices)
 {
     const std::uint32_t paletteSize = 1u << bitsPerPixel;
@@ -136,21 +136,21 @@ std::vector<std::uint8_t> EncodeBmp(int bitsPerPixel, const std::vector<Rgb>& pa
     std::vector<std::uint8_t> out;
     out.push_back('B');
     out.push_back('M');
-    Put32(out, pixelOffset + imageSize);
-    Put32(out, 0);
-    Put32(out, pixelOffset);
+    put32(out, pixelOffset + imageSize);
+    put32(out, 0);
+    put32(out, pixelOffset);
 
-    Put32(out, 40);
-    Put32(out, kWidth);
-    Put32(out, kHeight);
-    Put16(out, 1);
-    Put16(out, bitsPerPixel);
-    Put32(out, 0);  // BI_RGB
-    Put32(out, imageSize);
-    Put32(out, kPixelsPerMetre);
-    Put32(out, kPixelsPerMetre);
-    Put32(out, paletteSize);
-    Put32(out, 0);
+    put32(out, 40);
+    put32(out, kWidth);
+    put32(out, kHeight);
+    put16(out, 1);
+    put16(out, bitsPerPixel);
+    put32(out, 0);  // BI_RGB
+    put32(out, imageSize);
+    put32(out, kPixelsPerMetre);
+    put32(out, kPixelsPerMetre);
+    put32(out, paletteSize);
+    put32(out, 0);
 
     for (std::uint32_t i = 0; i < paletteSize; ++i) {
         const Rgb c = i < palette.size() ? palette[i] : kBlack;
@@ -173,13 +173,13 @@ std::vector<std::uint8_t> EncodeBmp(int bitsPerPixel, const std::vector<Rgb>& pa
 
 // Maps every pixel of the figure to its palette index. A growing palette
 // takes new colours in order of appearance; a fixed one must hold them all.
-std::vector<std::uint8_t> Index(const Colouring& colouring, std::vector<Rgb>& palette,
+std::vector<std::uint8_t> index(const Colouring& colouring, std::vector<Rgb>& palette,
                                 bool fixedPalette)
 {
     std::vector<std::uint8_t> indices;
     for (const char* row : kFigure) {
         for (int x = 0; x < kWidth; ++x) {
-            const Rgb c = ColourOf(row[x], colouring);
+            const Rgb c = colourOf(row[x], colouring);
             std::size_t i = 0;
             while (i < palette.size() && !(palette[i] == c))
                 ++i;
@@ -194,7 +194,7 @@ std::vector<std::uint8_t> Index(const Colouring& colouring, std::vector<Rgb>& pa
     return indices;
 }
 
-void Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+void write(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -212,12 +212,12 @@ int main(int argc, char** argv)
     }
     try {
         std::vector<Rgb> palette1(kStandard16.begin(), kStandard16.end());
-        const auto indices1 = Index(kPlayer1, palette1, true);
-        Write(argv[1], EncodeBmp(4, palette1, indices1));
+        const auto indices1 = index(kPlayer1, palette1, true);
+        write(argv[1], encodeBmp(4, palette1, indices1));
 
         std::vector<Rgb> palette2{kBlack};
-        const auto indices2 = Index(kPlayer2, palette2, false);
-        Write(argv[2], EncodeBmp(8, palette2, indices2));
+        const auto indices2 = index(kPlayer2, palette2, false);
+        write(argv[2], encodeBmp(8, palette2, indices2));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_paddles: %s\n", e.what());
         return 1;

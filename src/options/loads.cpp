@@ -2,90 +2,80 @@
 
 #include <cstdint>
 
-#include "match/commands.h"
 #include "options/options_file.h"
 #include "platform/convert.h"
-#include "platform/profile_file.h"
 
 namespace options {
 namespace {
 
+// Added to the paddle speed read from the file to give the paddle step: the
+// start-up and Settings loads use the first, Options > Defaults the second.
+constexpr int kStepOffset = 35;
+constexpr int kDefaultsStepOffset = 25;
+
 // The low 8 bits of the integer read as a signed byte: 263 plays as 7, 128
 // as -128. The range tests look at this byte, not at the integer.
-int8_t LowByte(int32_t value)
+int8_t lowByte(int32_t value)
 {
     return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFF));
 }
 
-int8_t ByteOf(const std::string& text)
+int8_t byteOf(const std::string& text)
 {
-    return LowByte(platform::StrToInt(text));
+    return lowByte(platform::parseInteger(text));
 }
 
-bool OutsidePlayRange(int8_t value)
+int8_t inPlayRange(int8_t value)
 {
-    return value < kLowestSetting || value > kHighestSetting;
-}
-
-// Play stops while the match goes back to 0:0 and the serve layout, then
-// starts again as Game > Restart starts it.
-void RestartAfterLoad(match::MatchState& state, match::MatchWindow& window)
-{
-    state.Running = 0;
-    match::Restart(state, window);
+    return (value < kLowestSetting || value > kHighestSetting) ? int8_t{kDefaultSetting} : value;
 }
 
 }  // namespace
 
-void LoadOptions(match::MatchState& state, match::MatchWindow& window, int stepOffset)
+// Reads the five options (each read defaults to the text of the previous
+// load), shows the names, converts the numbers to their low bytes and puts
+// those outside 1 to 10 back to 5. A text that is not an integer throws
+// NotAnIntegerError: what was stored before it stays, nothing after it
+// happens.
+void MatchOptions::load(int stepOffset)
 {
-    {
-        const platform::TIniFile ini(state.OptionsPath);
-        state.PlayerName1 = ini.ReadString(kSection, kName1Key, state.PlayerName1);
-        state.PlayerName2 = ini.ReadString(kSection, kName2Key, state.PlayerName2);
-        state.SpeedBallText = ini.ReadString(kSection, kSpeedBallKey, state.SpeedBallText);
-        state.SpeedText = ini.ReadString(kSection, kSpeedKey, state.SpeedText);
-        state.ScoreText = ini.ReadString(kSection, kScoreKey, state.ScoreText);
-    }
-    window.Label1().SetCaption(state.PlayerName1);
-    window.Label2().SetCaption(state.PlayerName2);
+    const match::MatchState& state = match_.state();
+    const OptionTexts read = readOptions(path_, {state.name1, state.name2, state.lastRead.ballSpeed,
+                                                 state.lastRead.paddleSpeed, state.lastRead.targetScore});
+    match_.setNames(read.name1, read.name2);
+    match_.setLastRead({read.ballSpeed, read.paddleSpeed, read.targetScore});
 
     // Each value is stored as soon as it is converted, so a later text that
     // fails leaves the earlier ones in place, untested.
-    state.BallDX = ByteOf(state.SpeedBallText);
-    state.PlayerStep = ByteOf(state.SpeedText);
-    state.WinScore = ByteOf(state.ScoreText);
+    match_.setBallVelocity({byteOf(read.ballSpeed), state.ballVelocity.dy});
+    match_.setPaddleStep(byteOf(read.paddleSpeed));
+    match_.setTargetScore(byteOf(read.targetScore));
 
-    if (OutsidePlayRange(state.BallDX))
-        state.BallDX = kDefaultSetting;
-    if (OutsidePlayRange(state.PlayerStep))
-        state.PlayerStep = kDefaultSetting;
-    state.PlayerStep = static_cast<int8_t>(state.PlayerStep + stepOffset);
-    state.BallDY = state.BallDX;
-    if (OutsidePlayRange(state.WinScore))
-        state.WinScore = kDefaultSetting;
+    const int8_t ballSpeed = inPlayRange(state.ballVelocity.dx);
+    match_.setBallVelocity({ballSpeed, ballSpeed});
+    match_.setPaddleStep(static_cast<int8_t>(inPlayRange(state.paddleStep) + stepOffset));
+    match_.setTargetScore(inPlayRange(state.targetScore));
 }
 
-void StartupLoad(match::MatchState& state, match::MatchWindow& window)
+void MatchOptions::loadAtStartup()
 {
-    state.OptionsPath = FormOptionsPath();
-    if (EnsureOptionsFile(state.OptionsPath))
-        WriteDefaultOptions(state.OptionsPath);
-    LoadOptions(state, window, kStepOffset);
+    path_ = optionsPath();
+    ensureDefaultOptionsFile(path_);
+    load(kStepOffset);
 }
 
-void LoadDefaults(match::MatchState& state, match::MatchWindow& window)
+void MatchOptions::restoreDefaults()
 {
-    EnsureOptionsFile(state.OptionsPath);
-    WriteDefaultOptions(state.OptionsPath);
-    LoadOptions(state, window, kDefaultsStepOffset);
-    RestartAfterLoad(state, window);
+    ensureOptionsFile(path_);
+    writeOptions(path_, defaultOptions());
+    load(kDefaultsStepOffset);
+    match_.restart();
 }
 
-void SettingsLoad(match::MatchState& state, match::MatchWindow& window)
+void MatchOptions::loadAfterSettings()
 {
-    LoadOptions(state, window, kStepOffset);
-    RestartAfterLoad(state, window);
+    load(kStepOffset);
+    match_.restart();
 }
 
 }  // namespace options

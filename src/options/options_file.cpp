@@ -5,29 +5,65 @@
 #include "platform/profile_file.h"
 
 namespace options {
+namespace {
 
-std::string FormOptionsPath()
+// The one section of the file and its keys, in their order.
+constexpr const char* kSection = "Options";
+
+struct OptionKey {
+    const char* key;
+    std::string OptionTexts::*text;
+};
+
+constexpr OptionKey kKeys[] = {
+    {"name1", &OptionTexts::name1},
+    {"name2", &OptionTexts::name2},
+    {"speedball", &OptionTexts::ballSpeed},
+    {"speed", &OptionTexts::paddleSpeed},
+    {"score", &OptionTexts::targetScore},
+};
+
+}  // namespace
+
+OptionTexts defaultOptions()
 {
-    return platform::GetCurrentDir() + "/Options.ini";
+    const std::string number = platform::integerText(kDefaultSetting);
+    return {"Player1", "Player2", number, number, number};
 }
 
-bool EnsureOptionsFile(const std::string& path)
+std::string optionsPath()
 {
-    if (platform::FileExists(path))
+    return platform::currentDirectory() + "/Options.ini";
+}
+
+bool ensureOptionsFile(const std::string& path)
+{
+    if (platform::fileExists(path))
         return false;
-    platform::CreateEmptyFile(path);
+    platform::createEmptyFile(path);
     return true;
 }
 
-void WriteDefaultOptions(const std::string& path)
+void ensureDefaultOptionsFile(const std::string& path)
 {
-    platform::TIniFile ini(path);
-    ini.WriteString(kSection, kName1Key, "Player1");
-    ini.WriteString(kSection, kName2Key, "Player2");
-    const std::string number = platform::IntToStr(kDefaultSetting);
-    ini.WriteString(kSection, kSpeedBallKey, number);
-    ini.WriteString(kSection, kSpeedKey, number);
-    ini.WriteString(kSection, kScoreKey, number);
+    if (ensureOptionsFile(path))
+        writeOptions(path, defaultOptions());
+}
+
+OptionTexts readOptions(const std::string& path, const OptionTexts& defaults)
+{
+    const platform::IniFile ini(path);
+    OptionTexts read;
+    for (const OptionKey& option : kKeys)
+        read.*option.text = ini.readString(kSection, option.key, defaults.*option.text);
+    return read;
+}
+
+void writeOptions(const std::string& path, const OptionTexts& options)
+{
+    platform::IniFile ini(path);
+    for (const OptionKey& option : kKeys)
+        ini.writeString(kSection, option.key, options.*option.text);
 }
 
 }  // namespace options

@@ -4,13 +4,15 @@
 
 namespace options {
 
-// The one section of the options file and its five keys.
-inline constexpr const char* kSection = "Options";
-inline constexpr const char* kName1Key = "name1";
-inline constexpr const char* kName2Key = "name2";
-inline constexpr const char* kSpeedBallKey = "speedball";
-inline constexpr const char* kSpeedKey = "speed";
-inline constexpr const char* kScoreKey = "score";
+// The five options as texts, in the order of their keys in the file.
+struct OptionTexts {
+    std::string name1;
+    std::string name2;
+    std::string ballSpeed;
+    std::string paddleSpeed;
+    std::string targetScore;
+    bool operator==(const OptionTexts&) const = default;
+};
 
 // The range of the three numbers (the sliders' range too) and their default,
 // which also stands in for a number outside the range.
@@ -18,16 +20,27 @@ inline constexpr int kLowestSetting = 1;
 inline constexpr int kHighestSetting = 10;
 inline constexpr int kDefaultSetting = 5;
 
-// The current directory followed by "/Options.ini". Throws EInOutError
+// What a first start writes, and Options > Defaults writes again.
+OptionTexts defaultOptions();
+
+// The current directory followed by "/Options.ini". Throws FileError
 // ("Invalid filename") when the current directory no longer exists.
-std::string FormOptionsPath();
+std::string optionsPath();
 
 // Creates an empty options file when none exists; true when it did. An
-// existing file is left alone. Throws EInOutError when creation fails.
-bool EnsureOptionsFile(const std::string& path);
+// existing file is left alone. Throws FileError when creation fails.
+bool ensureOptionsFile(const std::string& path);
 
-// Writes the five defaults in key order. Throws EIniFileException at the
-// first write that fails; the writes before it stay.
-void WriteDefaultOptions(const std::string& path);
+// Creates the file with the defaults in it when none exists; an existing file
+// is left alone.
+void ensureDefaultOptionsFile(const std::string& path);
+
+// Reads the five options in key order; a key the file lacks gives its text
+// in `defaults`. Never fails.
+OptionTexts readOptions(const std::string& path, const OptionTexts& defaults);
+
+// Writes the five options in key order. Throws IniWriteError at the first
+// write that fails; the writes before it stay.
+void writeOptions(const std::string& path, const OptionTexts& options);
 
 }  // namespace options

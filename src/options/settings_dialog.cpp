@@ -10,10 +10,8 @@
 
 #include "options/options_file.h"
 #include "platform/convert.h"
+#include "platform/controls.h"
 #include "platform/handler_guard.h"
-#include "platform/profile_file.h"
-
-TSettings* Settings = nullptr;
 
 namespace {
 
@@ -68,7 +66,7 @@ protected:
     }
 };
 
-QSlider* MakeSlider(QWidget* parent, int left, int top)
+QSlider* makeSlider(QWidget* parent, int left, int top)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setGeometry(left, top, 155, 25);
@@ -82,7 +80,7 @@ QSlider* MakeSlider(QWidget* parent, int left, int top)
     return slider;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, int left, int top)
+QLineEdit* makeEdit(QWidget* parent, int left, int top)
 {
     auto* edit = new QLineEdit(parent);
     edit->setGeometry(left, top, 150, 21);
@@ -94,9 +92,9 @@ QLineEdit* MakeEdit(QWidget* parent, int left, int top)
 // The slider position a numeric text stands for: outside 1 to 10 it is 5.
 // The whole 32-bit value is tested, so 263 is out of range here although the
 // match, which keeps only its low byte, plays it as 7.
-int SliderPosition(const std::string& text)
+int sliderPosition(const std::string& text)
 {
-    const int32_t value = platform::StrToInt(text);
+    const int32_t value = platform::parseInteger(text);
     if (value < kLowestSetting || value > kHighestSetting)
         return options::kDefaultSetting;
     return value;
@@ -104,7 +102,7 @@ int SliderPosition(const std::string& text)
 
 }  // namespace
 
-TSettings::TSettings()
+SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -114,88 +112,73 @@ TSettings::TSettings()
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    setFont(platform::MakeFont(QStringLiteral("MS Sans Serif"), 11, false));
+    setFont(platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
 
-    const QFont labelFont = platform::MakeFont(QStringLiteral("Courier New"), 15, true);
-    const auto makeLabel = [&](int left, int top, const QString& caption) {
-        auto* label = new platform::TLabel(this, left, top, caption, labelFont, kLabelColour);
-        label->SetBackground(face.color(QPalette::Window));
-        return label;
+    const QFont labelFont = platform::makeFont(QStringLiteral("Courier New"), 15, true);
+    const auto addLabel = [&](int left, int top, const QString& text) {
+        auto* label = new platform::Label(this, left, top, text, labelFont, kLabelColour);
+        label->setBackground(face.color(QPalette::Window));
     };
-    Label1 = makeLabel(8, 8, QStringLiteral("Имя первого игрока:"));
-    Label2 = makeLabel(8, 48, QStringLiteral("Имя второго игрока:"));
-    Label3 = makeLabel(48, 88, QStringLiteral("Скорость мяча:"));
-    Label4 = makeLabel(24, 128, QStringLiteral("Скорость игроков:"));
-    Label5 = makeLabel(16, 168, QStringLiteral("До скольки играть:"));
+    addLabel(8, 8, QStringLiteral("Имя первого игрока:"));
+    addLabel(8, 48, QStringLiteral("Имя второго игрока:"));
+    addLabel(48, 88, QStringLiteral("Скорость мяча:"));
+    addLabel(24, 128, QStringLiteral("Скорость игроков:"));
+    addLabel(16, 168, QStringLiteral("До скольки играть:"));
 
-    tr1 = MakeSlider(this, 176, 88);
-    tr2 = MakeSlider(this, 176, 128);
-    Edit1 = MakeEdit(this, 184, 8);
-    Edit2 = MakeEdit(this, 184, 48);
+    ballSpeedSlider_ = makeSlider(this, 176, 88);
+    paddleSpeedSlider_ = makeSlider(this, 176, 128);
+    name1Edit_ = makeEdit(this, 184, 8);
+    name2Edit_ = makeEdit(this, 184, 48);
 
-    Button1 = new PushButton(QStringLiteral("Применить"), this);
-    Button1->setGeometry(136, 208, 97, 25);
-    Button1->setFont(platform::MakeFont(QStringLiteral("Garamond"), 13, false));
-    QPalette black = Button1->palette();
+    applyButton_ = new PushButton(QStringLiteral("Применить"), this);
+    applyButton_->setGeometry(136, 208, 97, 25);
+    applyButton_->setFont(platform::makeFont(QStringLiteral("Garamond"), 13, false));
+    QPalette black = applyButton_->palette();
     black.setColor(QPalette::ButtonText, Qt::black);
-    Button1->setPalette(black);
-    Button1->setAutoDefault(false);
-    Button1->setDefault(false);
-    Button1->setFocusPolicy(Qt::StrongFocus);
-    connect(Button1, &QPushButton::clicked, this, [this] { platform::Guarded([this] { Button1Click(); }); });
+    applyButton_->setPalette(black);
+    applyButton_->setAutoDefault(false);
+    applyButton_->setDefault(false);
+    applyButton_->setFocusPolicy(Qt::StrongFocus);
+    connect(applyButton_, &QPushButton::clicked, this, [this] { platform::runGuarded([this] { apply(); }); });
 
-    tr3 = MakeSlider(this, 176, 168);
+    targetScoreSlider_ = makeSlider(this, 176, 168);
 
-    setTabOrder(tr1, tr2);
-    setTabOrder(tr2, Edit1);
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Button1);
-    setTabOrder(Button1, tr3);
-    tr1->setFocus();
+    setTabOrder(ballSpeedSlider_, paddleSpeedSlider_);
+    setTabOrder(paddleSpeedSlider_, name1Edit_);
+    setTabOrder(name1Edit_, name2Edit_);
+    setTabOrder(name2Edit_, applyButton_);
+    setTabOrder(applyButton_, targetScoreSlider_);
+    ballSpeedSlider_->setFocus();
 }
 
-void TSettings::FormShow()
+void SettingsDialog::prepareToShow()
 {
-    DialogOptionsPath = options::FormOptionsPath();
-    if (options::EnsureOptionsFile(DialogOptionsPath))
-        options::WriteDefaultOptions(DialogOptionsPath);
-
-    std::string speedBall;
-    std::string speed;
-    std::string score;
-    {
-        const platform::TIniFile ini(DialogOptionsPath);
-        // A name key missing from the file keeps what the edit shows.
-        Edit1->setText(QString::fromStdString(
-            ini.ReadString(options::kSection, options::kName1Key, Edit1->text().toStdString())));
-        Edit2->setText(QString::fromStdString(
-            ini.ReadString(options::kSection, options::kName2Key, Edit2->text().toStdString())));
-        speedBall = ini.ReadString(options::kSection, options::kSpeedBallKey, "");
-        speed = ini.ReadString(options::kSection, options::kSpeedKey, "");
-        score = ini.ReadString(options::kSection, options::kScoreKey, "");
-    }
+    const std::string path = options::optionsPath();
+    options::ensureDefaultOptionsFile(path);
+    // A name key missing from the file keeps what the edit shows.
+    const options::OptionTexts read = options::readOptions(
+        path, {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(), "", "", ""});
+    name1Edit_->setText(QString::fromStdString(read.name1));
+    name2Edit_->setText(QString::fromStdString(read.name2));
 
     // All three are converted before any slider moves, so a text that is no
     // number leaves every slider where it was.
-    const int ballPosition = SliderPosition(speedBall);
-    const int speedPosition = SliderPosition(speed);
-    const int scorePosition = SliderPosition(score);
-    tr1->setValue(ballPosition);
-    tr2->setValue(speedPosition);
-    tr3->setValue(scorePosition);
+    const int ballPosition = sliderPosition(read.ballSpeed);
+    const int speedPosition = sliderPosition(read.paddleSpeed);
+    const int scorePosition = sliderPosition(read.targetScore);
+    ballSpeedSlider_->setValue(ballPosition);
+    paddleSpeedSlider_->setValue(speedPosition);
+    targetScoreSlider_->setValue(scorePosition);
 }
 
-void TSettings::Button1Click()
+// The apply button ("Применить"): the five values into the file, then close.
+void SettingsDialog::apply()
 {
-    DialogOptionsPath = options::FormOptionsPath();
-    options::EnsureOptionsFile(DialogOptionsPath);
-    {
-        platform::TIniFile ini(DialogOptionsPath);
-        ini.WriteString(options::kSection, options::kName1Key, Edit1->text().toStdString());
-        ini.WriteString(options::kSection, options::kName2Key, Edit2->text().toStdString());
-        ini.WriteString(options::kSection, options::kSpeedBallKey, platform::IntToStr(tr1->value()));
-        ini.WriteString(options::kSection, options::kSpeedKey, platform::IntToStr(tr2->value()));
-        ini.WriteString(options::kSection, options::kScoreKey, platform::IntToStr(tr3->value()));
-    }
+    const std::string path = options::optionsPath();
+    options::ensureOptionsFile(path);
+    options::writeOptions(path, {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(),
+                                 platform::integerText(ballSpeedSlider_->value()),
+                                 platform::integerText(paddleSpeedSlider_->value()),
+                                 platform::integerText(targetScoreSlider_->value())});
     accept();
 }

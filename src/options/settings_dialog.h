@@ -1,9 +1,6 @@
 #pragma once
 
-#include <string>
-
-#include "platform/controls.h"
-#include "platform/form.h"
+#include "platform/top_level_windows.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,30 +9,28 @@ class QSlider;
 // The Settings dialog: the two names and three sliders, read from the options
 // file when shown and written back by its apply button. Options > Settings
 // shows it modally and reloads the file into the match once it has closed.
-class TSettings : public platform::TModalForm {
+class SettingsDialog : public platform::ModalWindow {
 public:
-    TSettings();
+    explicit SettingsDialog(const platform::FramedMainWindow& mainWindow);
 
-    platform::TLabel* Label1 = nullptr;
-    platform::TLabel* Label2 = nullptr;
-    platform::TLabel* Label3 = nullptr;
-    platform::TLabel* Label4 = nullptr;
-    platform::TLabel* Label5 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QSlider* tr1 = nullptr;
-    QSlider* tr2 = nullptr;
-    QSlider* tr3 = nullptr;
-    QPushButton* Button1 = nullptr;
-
-    // The file's path as last formed by a showing or an apply.
-    std::string DialogOptionsPath;
+    // The controls, for tests that work the dialog as a player does.
+    QLineEdit& name1Edit() { return *name1Edit_; }
+    QLineEdit& name2Edit() { return *name2Edit_; }
+    QSlider& ballSpeedSlider() { return *ballSpeedSlider_; }
+    QSlider& paddleSpeedSlider() { return *paddleSpeedSlider_; }
+    QSlider& targetScoreSlider() { return *targetScoreSlider_; }
+    QPushButton& applyButton() { return *applyButton_; }
 
 protected:
-    void FormShow() override;
+    void prepareToShow() override;
 
 private:
-    void Button1Click();
-};
+    void apply();
 
-extern TSettings* Settings;
+    QLineEdit* name1Edit_ = nullptr;
+    QLineEdit* name2Edit_ = nullptr;
+    QSlider* ballSpeedSlider_ = nullptr;
+    QSlider* paddleSpeedSlider_ = nullptr;
+    QSlider* targetScoreSlider_ = nullptr;
+    QPushButton* applyButton_ = nullptr;
+};

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::string ApplicationTitleFromPath(std::string_view executablePath)
+std::string titleFromExecutablePath(std::string_view executablePath)
 {
     const auto slash = executablePath.find_last_of('/');
     std::string_view name = slash == std::string_view::npos ? executablePath

@@ -8,6 +8,6 @@ namespace platform {
 // The application title derived from the executable's path: the directory
 // part goes, the name is cut at its first full stop, and every character after
 // the first is lower-cased ("PLAY.EXE" -> "Play", "Court.old.exe" -> "Court").
-std::string ApplicationTitleFromPath(std::string_view executablePath);
+std::string titleFromExecutablePath(std::string_view executablePath);
 
 }  // namespace platform

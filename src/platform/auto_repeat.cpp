@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void RequestDetectableAutoRepeat()
+void requestDetectableAutoRepeat()
 {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->display())

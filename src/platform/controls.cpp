@@ -9,7 +9,7 @@
 
 namespace platform {
 
-QFont MakeFont(const QString& face, int pixelHeight, bool bold)
+QFont makeFont(const QString& face, int pixelHeight, bool bold)
 {
     // Faces this desktop may lack, with the installed face closest in width;
     // fontconfig finds Times New Roman and Courier New's metric twins itself.
@@ -38,45 +38,24 @@ QFont MakeFont(const QString& face, int pixelHeight, bool bold)
     return font;
 }
 
-void WidgetGeometry::SetLeft(int32_t left)
-{
-    widget_->move(left, widget_->y());
-}
-
-void WidgetGeometry::SetTop(int32_t top)
-{
-    widget_->move(widget_->x(), top);
-}
-
-TLabel::TLabel(QWidget* parent, int left, int top, const QString& caption, const QFont& font,
-               QColor textColour)
-    : QWidget(parent), WidgetGeometry(this), caption_(caption), textColour_(textColour)
+Label::Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour)
+    : QWidget(parent), text_(text), textColour_(textColour)
 {
     setFont(font);
     move(left, top);
-    AutoSize();
+    autoSize();
 }
 
-std::string TLabel::Caption() const
+void Label::setText(const QString& text)
 {
-    return caption_.toStdString();
-}
-
-void TLabel::SetCaption(const std::string& caption)
-{
-    SetCaptionText(QString::fromStdString(caption));
-}
-
-void TLabel::SetCaptionText(const QString& caption)
-{
-    if (caption == caption_)
+    if (text == text_)
         return;
-    caption_ = caption;
-    AutoSize();
+    text_ = text;
+    autoSize();
     update();
 }
 
-void TLabel::SetBackground(QColor colour)
+void Label::setBackground(QColor colour)
 {
     background_ = colour;
     transparent_ = false;
@@ -86,30 +65,30 @@ void TLabel::SetBackground(QColor colour)
     update();
 }
 
-void TLabel::SetTransparent()
+void Label::setTransparent()
 {
     transparent_ = true;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
 
-void TLabel::FixSize(int width, int height)
+void Label::fixSize(int width, int height)
 {
     fixedSize_ = true;
     resize(width, height);
 }
 
-void TLabel::AutoSize()
+void Label::autoSize()
 {
     if (fixedSize_)
         return;
     const QFontMetrics metrics(font());
-    const QString measured = caption_.isEmpty() ? QStringLiteral(" ") : caption_;
+    const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
     const QSize extent = metrics.size(Qt::TextShowMnemonic | Qt::TextSingleLine, measured);
     resize(extent.width(), metrics.height());
 }
 
-void TLabel::paintEvent(QPaintEvent*)
+void Label::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!transparent_)
@@ -117,11 +96,11 @@ void TLabel::paintEvent(QPaintEvent*)
     painter.setPen(textColour_);
     painter.drawText(QRect(0, 0, std::max(width(), 1 << 14), height()),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine,
-                     caption_);
+                     text_);
 }
 
-TImage::TImage(QWidget* parent, int left, int top, int width, int height, QImage picture)
-    : QWidget(parent), WidgetGeometry(this), picture_(std::move(picture))
+Picture::Picture(QWidget* parent, int left, int top, int width, int height, QImage picture)
+    : QWidget(parent), picture_(std::move(picture))
 {
     setGeometry(left, top, width, height);
     // The part of the box the picture leaves free shows the parent's
@@ -130,40 +109,40 @@ TImage::TImage(QWidget* parent, int left, int top, int width, int height, QImage
     setMouseTracking(true);
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void Picture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
 }
 
-void TImage::mouseMoveEvent(QMouseEvent* event)
+void Picture::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    if (OnMouseMove)
-        Guarded(OnMouseMove);
+    if (onMouseMove)
+        runGuarded(onMouseMove);
 }
 
-TPanel::TPanel(QWidget* parent, int height) : QWidget(parent)
+BevelPanel::BevelPanel(QWidget* parent, int height) : QWidget(parent)
 {
     resize(parent->width(), height);
     parent->installEventFilter(this);
-    FollowParent();
+    followParent();
 }
 
-void TPanel::FollowParent()
+void BevelPanel::followParent()
 {
     const QWidget* parent = parentWidget();
     setGeometry(0, parent->height() - height(), parent->width(), height());
 }
 
-bool TPanel::eventFilter(QObject* watched, QEvent* event)
+bool BevelPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        FollowParent();
+        followParent();
     return QWidget::eventFilter(watched, event);
 }
 
-void TPanel::paintEvent(QPaintEvent*)
+void BevelPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& colours = palette();
@@ -176,11 +155,11 @@ void TPanel::paintEvent(QPaintEvent*)
     painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
 }
 
-TTimer::TTimer(QObject* owner, int intervalMs, std::function<void()> onTimer) : QTimer(owner)
+PreciseTimer::PreciseTimer(QObject* owner, int intervalMs, std::function<void()> onTimer) : QTimer(owner)
 {
     setTimerType(Qt::PreciseTimer);
     setInterval(intervalMs);
-    connect(this, &QTimer::timeout, this, [handler = std::move(onTimer)] { Guarded(handler); });
+    connect(this, &QTimer::timeout, this, [handler = std::move(onTimer)] { runGuarded(handler); });
     start();
 }
 

@@ -6,57 +6,36 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <string>
-
-#include "platform/control.h"
 
 namespace platform {
 
 // A font asked for by face, character (em) height in pixels and weight;
 // fontconfig substitutes a missing face.
-QFont MakeFont(const QString& face, int pixelHeight, bool bold);
-
-// Moves and reads a widget's box through the match's geometry interface.
-class WidgetGeometry : public ControlGeometry {
-public:
-    explicit WidgetGeometry(QWidget* widget) : widget_(widget) {}
-    int32_t Left() const override { return widget_->x(); }
-    int32_t Top() const override { return widget_->y(); }
-    int32_t Width() const override { return widget_->width(); }
-    int32_t Height() const override { return widget_->height(); }
-    void SetLeft(int32_t left) override;
-    void SetTop(int32_t top) override;
-
-private:
-    QWidget* widget_;
-};
+QFont makeFont(const QString& face, int pixelHeight, bool bold);
 
 // A one-line text label. It sizes itself to its text (an empty text measures
 // as one space) unless its size is fixed, is opaque or transparent, and
 // treats "&" as a mnemonic prefix.
-class TLabel : public QWidget, public WidgetGeometry, public TextControl {
+class Label : public QWidget {
 public:
-    TLabel(QWidget* parent, int left, int top, const QString& caption, const QFont& font,
-           QColor textColour);
+    Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
 
-    std::string Caption() const override;
-    void SetCaption(const std::string& caption) override;
-    void SetCaptionText(const QString& caption);
-    QString CaptionText() const { return caption_; }
+    void setText(const QString& text);
+    QString text() const { return text_; }
 
     // Opaque labels fill their box with this colour before drawing the text.
-    void SetBackground(QColor colour);
-    void SetTransparent();
+    void setBackground(QColor colour);
+    void setTransparent();
     // Keeps the box at this size whatever the text measures.
-    void FixSize(int width, int height);
+    void fixSize(int width, int height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void AutoSize();
+    void autoSize();
 
-    QString caption_;
+    QString text_;
     QColor textColour_;
     QColor background_;
     bool transparent_ = false;
@@ -65,12 +44,12 @@ private:
 
 // A picture at its natural size from the control's top-left corner, neither
 // stretched nor centred; the rest of the box shows what is behind it.
-class TImage : public QWidget, public WidgetGeometry {
+class Picture : public QWidget {
 public:
-    TImage(QWidget* parent, int left, int top, int width, int height, QImage picture);
+    Picture(QWidget* parent, int left, int top, int width, int height, QImage picture);
 
     // Runs, guarded, on every movement of the mouse over the picture.
-    std::function<void()> OnMouseMove;
+    std::function<void()> onMouseMove;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,23 +62,23 @@ private:
 // A panel without text or border, with one raised 1-pixel bevel, painted in
 // the button face colour. It stays along its parent's bottom edge at its
 // height and the parent's full width.
-class TPanel : public QWidget {
+class BevelPanel : public QWidget {
 public:
-    TPanel(QWidget* parent, int height);
+    BevelPanel(QWidget* parent, int height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FollowParent();
+    void followParent();
 };
 
 // A periodic window timer whose ticks reach the handler, guarded, from
 // whichever event loop runs. A late period gives one late tick.
-class TTimer : public QTimer {
+class PreciseTimer : public QTimer {
 public:
-    TTimer(QObject* owner, int intervalMs, std::function<void()> onTimer);
+    PreciseTimer(QObject* owner, int intervalMs, std::function<void()> onTimer);
 };
 
 }  // namespace platform

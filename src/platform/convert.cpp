@@ -7,12 +7,12 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void ThrowNotAnInteger(const std::string& text)
+[[noreturn]] void throwNotAnInteger(const std::string& text)
 {
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw NotAnIntegerError("'" + text + "' is not a valid integer value");
 }
 
-int HexDigitValue(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -24,7 +24,7 @@ int HexDigitValue(char c)
 }
 
 // Length of the hexadecimal prefix at pos, 0 when there is none.
-std::size_t HexPrefixLength(const std::string& text, std::size_t pos)
+std::size_t hexPrefixLength(const std::string& text, std::size_t pos)
 {
     const char c = text[pos];
     if (c == '$' || c == 'x' || c == 'X')
@@ -36,26 +36,26 @@ std::size_t HexPrefixLength(const std::string& text, std::size_t pos)
 
 }  // namespace
 
-int32_t StrToInt(const std::string& text)
+int32_t parseInteger(const std::string& text)
 {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (pos == text.size())
-        ThrowNotAnInteger(text);
+        throwNotAnInteger(text);
 
-    if (const std::size_t prefix = HexPrefixLength(text, pos)) {
+    if (const std::size_t prefix = hexPrefixLength(text, pos)) {
         pos += prefix;
         if (pos == text.size())
-            ThrowNotAnInteger(text);
+            throwNotAnInteger(text);
         uint64_t value = 0;
         for (; pos < text.size(); ++pos) {
-            const int digit = HexDigitValue(text[pos]);
+            const int digit = hexDigitValue(text[pos]);
             if (digit < 0)
-                ThrowNotAnInteger(text);
+                throwNotAnInteger(text);
             value = value * 16 + static_cast<uint64_t>(digit);
             if (value > UINT32_MAX)
-                ThrowNotAnInteger(text);
+                throwNotAnInteger(text);
         }
         return static_cast<int32_t>(static_cast<uint32_t>(value));
     }
@@ -66,22 +66,22 @@ int32_t StrToInt(const std::string& text)
         ++pos;
     }
     if (pos == text.size())
-        ThrowNotAnInteger(text);
+        throwNotAnInteger(text);
     // The magnitude may reach 2^31 only for a negative number.
     const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : INT32_MAX;
     int64_t magnitude = 0;
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
         if (c < '0' || c > '9')
-            ThrowNotAnInteger(text);
+            throwNotAnInteger(text);
         magnitude = magnitude * 10 + (c - '0');
         if (magnitude > limit)
-            ThrowNotAnInteger(text);
+            throwNotAnInteger(text);
     }
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::string IntToStr(int32_t value)
+std::string integerText(int32_t value)
 {
     return std::to_string(value);
 }

@@ -26,7 +26,7 @@ constexpr std::array<char16_t, 128> kWindows1251Upper = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-void AppendUtf8(std::string& out, char16_t codePoint)
+void appendUtf8(std::string& out, char16_t codePoint)
 {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
@@ -40,14 +40,14 @@ void AppendUtf8(std::string& out, char16_t codePoint)
     }
 }
 
-bool IsContinuation(unsigned char byte)
+bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
 }
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes)
+bool isValidUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -84,7 +84,7 @@ bool IsValidUtf8(std::string_view bytes)
         if (second < secondMin || second > secondMax)
             return false;
         for (std::size_t k = 2; k < length; ++k) {
-            if (!IsContinuation(static_cast<unsigned char>(bytes[i + k])))
+            if (!isContinuation(static_cast<unsigned char>(bytes[i + k])))
                 return false;
         }
         i += length;
@@ -92,23 +92,23 @@ bool IsValidUtf8(std::string_view bytes)
     return true;
 }
 
-std::string Windows1251ToUtf8(std::string_view bytes)
+std::string windows1251ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        AppendUtf8(out, byte < 0x80 ? char16_t{byte} : kWindows1251Upper[byte - 0x80]);
+        appendUtf8(out, byte < 0x80 ? char16_t{byte} : kWindows1251Upper[byte - 0x80]);
     }
     return out;
 }
 
-std::string_view CutToWholeUtf8(std::string_view text, std::size_t maxBytes)
+std::string_view cutToWholeUtf8(std::string_view text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text;
     std::size_t end = maxBytes;
-    while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end])))
+    while (end > 0 && isContinuation(static_cast<unsigned char>(text[end])))
         --end;
     return text.substr(0, end);
 }

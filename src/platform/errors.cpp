@@ -2,7 +2,7 @@
 
 namespace platform {
 
-std::string WithFullStop(std::string_view message)
+std::string withFullStop(std::string_view message)
 {
     std::string text(message);
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')

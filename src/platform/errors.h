@@ -14,28 +14,28 @@ public:
 };
 
 // A text that is not an integer: "'%s' is not a valid integer value".
-class EConvertError : public Exception {
+class NotAnIntegerError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Creating a file failed; ErrorCode is the run-time library's number
+// Creating a file failed; code is the run-time library's number
 // for the cause (2, 3, 4, 5, 100, 101, 106 or the system's own).
-class EInOutError : public Exception {
+class FileError : public Exception {
 public:
-    EInOutError(std::string message, int errorCode)
-        : Exception(std::move(message)), ErrorCode(errorCode) {}
-    int ErrorCode;
+    FileError(std::string message, int errorCode)
+        : Exception(std::move(message)), code(errorCode) {}
+    int code;
 };
 
 // A profile-file write failed: "Unable to write to %s".
-class EIniFileException : public Exception {
+class IniWriteError : public Exception {
 public:
     using Exception::Exception;
 };
 
 // The error box's text: a full stop is appended to a non-empty message whose
 // last character has a greater code than '.'.
-std::string WithFullStop(std::string_view message);
+std::string withFullStop(std::string_view message);
 
 }  // namespace platform

@@ -15,7 +15,7 @@ constexpr int kMaxLinksFollowed = 40;
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& path)
+std::string directoryOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -23,17 +23,17 @@ std::string DirectoryOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-EInOutError InOutErrorFor(int systemError)
+FileError fileErrorFor(int systemError)
 {
     // The run-time library's numbers and texts for the causes it names.
     switch (systemError) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-        return EInOutError("Invalid filename", 3);
+        return FileError("Invalid filename", 3);
     case EMFILE:
     case ENFILE:
-        return EInOutError("Too many open files", 4);
+        return FileError("Too many open files", 4);
     case EACCES:
     case EPERM:
     case EROFS:
@@ -41,44 +41,44 @@ EInOutError InOutErrorFor(int systemError)
     // Creation meets an existing name only when that name is a directory
     // (or appeared just now); the original platform calls that access denied.
     case EEXIST:
-        return EInOutError("File access denied", 5);
+        return FileError("File access denied", 5);
     case ENOSPC:
     case EDQUOT:
-        return EInOutError("Disk full", 101);
+        return FileError("Disk full", 101);
     default:
-        return EInOutError("I/O error " + std::to_string(systemError), systemError);
+        return FileError("I/O error " + std::to_string(systemError), systemError);
     }
 }
 
-std::string GetCurrentDir()
+std::string currentDirectory()
 {
     std::vector<char> buffer(256);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
-            throw InOutErrorFor(errno);
+            throw fileErrorFor(errno);
         buffer.resize(buffer.size() * 2);
     }
     return std::string(buffer.data());
 }
 
-bool FileExists(const std::string& path)
+bool fileExists(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-void CreateEmptyFile(const std::string& path)
+void createEmptyFile(const std::string& path)
 {
     // O_EXCL refuses to follow a final link, so create where the link points.
-    const std::string target = ResolveLinks(path);
+    const std::string target = resolveLinks(path);
     const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw InOutErrorFor(errno);
+        throw fileErrorFor(errno);
     if (close(fd) != 0)
-        throw InOutErrorFor(errno);
+        throw fileErrorFor(errno);
 }
 
-std::string ResolveLinks(const std::string& path)
+std::string resolveLinks(const std::string& path)
 {
     std::string current = path;
     for (int followed = 0; followed < kMaxLinksFollowed; ++followed) {
@@ -94,7 +94,7 @@ std::string ResolveLinks(const std::string& path)
         if (length < 0)
             return current;
         std::string next(buffer.data(), static_cast<std::size_t>(length));
-        current = next.starts_with('/') ? next : DirectoryOf(current) + "/" + next;
+        current = next.starts_with('/') ? next : directoryOf(current) + "/" + next;
     }
     return current;
 }

@@ -7,29 +7,29 @@
 namespace platform {
 
 // The process's current directory, byte for byte as the system gives it.
-// Throws EInOutError ("Invalid filename", path not found) when the directory
+// Throws FileError ("Invalid filename", path not found) when the directory
 // has been removed.
-std::string GetCurrentDir();
+std::string currentDirectory();
 
 // True when something other than a directory exists at the path (links
 // followed).
-bool FileExists(const std::string& path);
+bool fileExists(const std::string& path);
 
 // Creates a new empty file and closes it. An existing file is never opened or
-// truncated: creation fails instead. Throws EInOutError for the cause.
-void CreateEmptyFile(const std::string& path);
+// truncated: creation fails instead. Throws FileError for the cause.
+void createEmptyFile(const std::string& path);
 
 // The input/output error the run-time library reports for a system error
 // number: "Invalid filename", "File access denied", "Too many open files",
 // "Disk full", otherwise "I/O error <n>".
-EInOutError InOutErrorFor(int systemError);
+FileError fileErrorFor(int systemError);
 
 // The directory part of a path, without its last separator: "." for a bare
 // name, "/" for a name in the root.
-std::string DirectoryOf(const std::string& path);
+std::string directoryOf(const std::string& path);
 
 // The path a chain of symbolic links ends at; the end need not exist. A path
 // that is no link comes back unchanged.
-std::string ResolveLinks(const std::string& path);
+std::string resolveLinks(const std::string& path);
 
 }  // namespace platform

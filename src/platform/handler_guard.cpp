@@ -10,12 +10,12 @@ namespace {
 
 bool terminating = false;
 
-// Thrown by TerminateProgram to unwind the handler that called it.
+// Thrown by terminateProgram to unwind the handler that called it.
 struct TerminateRequest {};
 
 }  // namespace
 
-void Guarded(const std::function<void()>& handler)
+void runGuarded(const std::function<void()>& handler)
 {
     if (terminating)
         return;
@@ -23,13 +23,13 @@ void Guarded(const std::function<void()>& handler)
         handler();
     } catch (const TerminateRequest&) {
     } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
+        showErrorBox(error.what());
     } catch (...) {
-        ShowErrorBox("Unknown error");
+        showErrorBox("Unknown error");
     }
 }
 
-void TerminateProgram()
+void terminateProgram()
 {
     terminating = true;
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -27,27 +27,27 @@ struct Decoder {
 };
 
 // Replaces the default, which prints to stderr.
-void KeepFirstMessage(j_common_ptr cinfo)
+void keepFirstMessage(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (err->message[0] == '\0')
         (*cinfo->err->format_message)(cinfo, err->message);
 }
 
-[[noreturn]] void OnError(j_common_ptr cinfo)
+[[noreturn]] void onError(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     err->message[0] = '\0';
-    KeepFirstMessage(cinfo);
+    keepFirstMessage(cinfo);
     std::longjmp(err->jump, 1);
 }
 
 // Reads the header and starts decompression; the output size is then known.
-bool Start(Decoder* d, const unsigned char* bytes, unsigned long size)
+bool start(Decoder* d, const unsigned char* bytes, unsigned long size)
 {
     d->cinfo.err = jpeg_std_error(&d->err.pub);
-    d->err.pub.error_exit = OnError;
-    d->err.pub.output_message = KeepFirstMessage;
+    d->err.pub.error_exit = onError;
+    d->err.pub.output_message = keepFirstMessage;
     if (setjmp(d->err.jump))
         return false;
     jpeg_create_decompress(&d->cinfo);
@@ -58,7 +58,7 @@ bool Start(Decoder* d, const unsigned char* bytes, unsigned long size)
     return true;
 }
 
-bool ReadPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
+bool readPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
 {
     if (setjmp(d->err.jump))
         return false;
@@ -72,7 +72,7 @@ bool ReadPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
 
 // The reason lives in the error manager, not in libjpeg's memory, so it
 // outlasts the decompressor, which goes first: building the text may throw.
-[[noreturn]] void Fail(Decoder& d, const char* reason)
+[[noreturn]] void fail(Decoder& d, const char* reason)
 {
     jpeg_destroy_decompress(&d.cinfo);
     throw Exception(std::string("The JPEG picture cannot be decoded: ") + reason);
@@ -80,23 +80,23 @@ bool ReadPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
 
 }  // namespace
 
-QImage DecodeJpeg(const QByteArray& data)
+QImage decodeJpeg(const QByteArray& data)
 {
     Decoder d{};
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    if (!Start(&d, bytes, static_cast<unsigned long>(data.size())))
-        Fail(d, d.err.message);
+    if (!start(&d, bytes, static_cast<unsigned long>(data.size())))
+        fail(d, d.err.message);
 
     QImage image(static_cast<int>(d.cinfo.output_width),
                  static_cast<int>(d.cinfo.output_height), QImage::Format_RGBX8888);
     if (image.isNull())
-        Fail(d, "the picture is too large");
-    if (!ReadPixels(&d, image.bits(), image.bytesPerLine()))
-        Fail(d, d.err.message);
+        fail(d, "the picture is too large");
+    if (!readPixels(&d, image.bits(), image.bytesPerLine()))
+        fail(d, d.err.message);
     // libjpeg pads a cut-off or damaged stream and goes on; a warning is the
     // only sign of it.
     if (d.err.pub.num_warnings > 0)
-        Fail(d, d.err.message);
+        fail(d, d.err.message);
 
     jpeg_destroy_decompress(&d.cinfo);
     return image;

@@ -8,6 +8,6 @@ namespace platform {
 // Decodes a JPEG file's bytes with libjpeg into a QImage of Format_RGBX8888.
 // Throws platform::Exception when the bytes are not a JPEG picture or are
 // damaged or cut short; libjpeg's own complaints never reach stderr.
-QImage DecodeJpeg(const QByteArray& data);
+QImage decodeJpeg(const QByteArray& data);
 
 }  // namespace platform

@@ -16,7 +16,7 @@ constexpr PositionKey kLetterPositions[] = {
 
 // Letters and digits keep their ASCII codes as virtual-key codes; a key
 // without a code of its own here gives 0.
-uint16_t CodeFromKey(int key)
+uint16_t codeFromKey(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return static_cast<uint16_t>(key);
@@ -25,10 +25,10 @@ uint16_t CodeFromKey(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return static_cast<uint16_t>(0x70 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Left: return virtualKey::Left;
+    case Qt::Key_Up: return virtualKey::Up;
+    case Qt::Key_Right: return virtualKey::Right;
+    case Qt::Key_Down: return virtualKey::Down;
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Tab: return 0x09;
     case Qt::Key_Return:
@@ -54,14 +54,14 @@ uint16_t CodeFromKey(int key)
 
 }  // namespace
 
-uint16_t VirtualKeyCode(const QKeyEvent& event)
+uint16_t virtualKeyCode(const QKeyEvent& event)
 {
     const quint32 scanCode = event.nativeScanCode();
     if (scanCode == 0)
-        return CodeFromKey(event.key());
+        return codeFromKey(event.key());
     for (const PositionKey& position : kLetterPositions) {
         if (position.scanCode == scanCode)
-            return CodeFromKey(position.letter);
+            return codeFromKey(position.letter);
     }
     // Another layout may put a W, S, A or D elsewhere: only the positions
     // steer.
@@ -69,7 +69,7 @@ uint16_t VirtualKeyCode(const QKeyEvent& event)
         if (position.letter == event.key())
             return 0;
     }
-    return CodeFromKey(event.key());
+    return codeFromKey(event.key());
 }
 
 int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -9,12 +9,13 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/top_level_windows.h"
 
 namespace platform {
 namespace {
 
 // Empty while the modal boxes are in use.
-MessagePresenter& InstalledPresenter()
+MessagePresenter& installedPresenter()
 {
     static MessagePresenter presenter;
     return presenter;
@@ -36,62 +37,71 @@ protected:
     }
 };
 
-QString DisplayText(const std::string& text)
+QString displayText(const std::string& text)
 {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return shown;
 }
 
-void ShowBox(QMessageBox::Icon icon, const std::string& text)
+void showBox(QMessageBox::Icon icon, const std::string& text)
 {
     CentredMessageBox box;
     box.setIcon(icon);
-    box.setWindowTitle(QString::fromStdString(ApplicationTitle()));
+    box.setWindowTitle(QString::fromStdString(applicationTitle()));
     box.setTextFormat(Qt::PlainText);
-    box.setText(DisplayText(text));
+    box.setText(displayText(text));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
-    ReturnFocusAfterModal();
+    returnFocusAfterModal();
 }
 
-void Present(MessageKind kind, QMessageBox::Icon icon, const std::string& text)
+QWidget* visibleMainWindow()
 {
-    if (const MessagePresenter& presenter = InstalledPresenter())
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<FramedMainWindow*>(window) && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void present(MessageKind kind, QMessageBox::Icon icon, const std::string& text)
+{
+    if (const MessagePresenter& presenter = installedPresenter())
         presenter(kind, text);
     else
-        ShowBox(icon, text);
+        showBox(icon, text);
 }
 
 }  // namespace
 
 ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter presenter)
-    : previous_(std::exchange(InstalledPresenter(), std::move(presenter)))
+    : previous_(std::exchange(installedPresenter(), std::move(presenter)))
 {
 }
 
 ScopedMessagePresenter::~ScopedMessagePresenter()
 {
-    InstalledPresenter() = std::move(previous_);
+    installedPresenter() = std::move(previous_);
 }
 
-void ShowMessage(const std::string& text)
+void showMessage(const std::string& text)
 {
-    Present(MessageKind::Message, QMessageBox::NoIcon, text);
+    present(MessageKind::Message, QMessageBox::NoIcon, text);
 }
 
-void ShowErrorBox(const std::string& message)
+void showErrorBox(const std::string& message)
 {
-    Present(MessageKind::Error, QMessageBox::Critical, WithFullStop(message));
+    present(MessageKind::Error, QMessageBox::Critical, withFullStop(message));
 }
 
-void ReturnFocusAfterModal()
+void returnFocusAfterModal()
 {
     if (QWidget* below = QApplication::activeModalWidget())
         below->activateWindow();
-    else if (QWidget* main = MainForm(); main && main->isVisible())
+    else if (QWidget* main = visibleMainWindow())
         main->activateWindow();
 }
 

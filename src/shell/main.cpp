@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return RunGame(argc, argv);
+    return runGame(argc, argv);
 }

@@ -6,19 +6,15 @@
 
 #include "artwork.h"
 
-#include "match/commands.h"
-#include "match/paddle_keys.h"
-#include "match/serve_layout.h"
-#include "match/tick.h"
 #include "options/loads.h"
 #include "options/settings_dialog.h"
+#include "platform/controls.h"
+#include "platform/convert.h"
 #include "platform/handler_guard.h"
 #include "platform/keys.h"
 #include "platform/message_window.h"
-#include "screens/about.h"
-
-TForm1* Form1 = nullptr;
-std::unique_ptr<match::MatchState> Match;
+#include "screens/about_screen.h"
+#include "shell/steering_keys.h"
 
 namespace {
 
@@ -28,52 +24,55 @@ constexpr int kMinimumWidth = 750;
 constexpr int kMinimumHeight = 500;
 constexpr int kTickMs = 20;
 
+// The score bar, and where its labels stand: the scores and their separator
+// around the middle of the outer width, player 2's name this far in from its
+// right edge. Player 1's name keeps its place at the left.
+constexpr int kScoreBarHeight = 41;
+constexpr int kScoreFromMiddle = 30;
+constexpr int kName2FromRight = 180;
+
 const QColor kSilver(192, 192, 192);
 const QColor kRed(255, 0, 0);
 const QColor kMaroon(128, 0, 0);
 const QColor kNavy(0, 0, 128);
 
+void moveTo(QWidget& control, const match::Box& box)
+{
+    const QPoint place(box.left, box.top);
+    if (control.pos() != place)
+        control.move(place);
+}
+
 }  // namespace
 
-// The window as the match sees it: the outer size, the three boxes, the score
-// and name texts, and the message window.
-class TForm1::MatchView : public match::MatchWindow {
-public:
-    explicit MatchView(TForm1& form) : form_(form) {}
-    int32_t Width() const override { return form_.Width(); }
-    int32_t Height() const override { return form_.Height(); }
-    platform::ControlGeometry& ball() override { return *form_.ball; }
-    platform::ControlGeometry& go() override { return *form_.go; }
-    platform::ControlGeometry& go2() override { return *form_.go2; }
-    platform::TextControl& sc1() override { return *form_.sc1; }
-    platform::TextControl& sc2() override { return *form_.sc2; }
-    platform::TextControl& Label1() override { return *form_.Label1; }
-    platform::TextControl& Label2() override { return *form_.Label2; }
-    void ShowMessage(const std::string& text) override { platform::ShowMessage(text); }
-
-private:
-    TForm1& form_;
-};
-
-TForm1::TForm1() : view_(std::make_unique<MatchView>(*this))
+MainWindow::MainWindow(match::Match& match, options::MatchOptions& options) : match_(match), options_(options)
 {
     setWindowTitle(QStringLiteral("Quov"));
     setFocusPolicy(Qt::StrongFocus);
     createActions();
     createMenus();
     createControls();
-    SetClientSize(kClientWidth, kClientHeight, kMinimumWidth, kMinimumHeight);
-    Timer1 = new platform::TTimer(this, kTickMs, [this] { Timer1Timer(); });
+    setClientSize(kClientWidth, kClientHeight, kMinimumWidth, kMinimumHeight);
+    new platform::PreciseTimer(this, kTickMs, [this] { play([this] { match_.tick(*this); }); });
+
+    // The creation: an error ends it and is reported, and the window stands.
+    platform::runGuarded([this] {
+        play([this] {
+            match_.placePaddles({outerWidth(), outerHeight()});
+            options_.loadAtStartup();
+        });
+    });
+    // The native window exists from here on, still hidden.
+    winId();
 }
 
-TForm1::~TForm1() = default;
-
-match::MatchWindow& TForm1::View()
+void MainWindow::setModalWindows(AboutScreen& about, SettingsDialog& settings)
 {
-    return *view_;
+    about_ = &about;
+    settings_ = &settings;
 }
 
-void TForm1::createControls()
+void MainWindow::createControls()
 {
     auto* field = new QWidget(this);
     field->setFocusPolicy(Qt::NoFocus);
@@ -84,152 +83,208 @@ void TForm1::createControls()
     field->resize(kClientWidth, kClientHeight);
     setCentralWidget(field);
 
-    // Created back to front: the ball passes under the paddles and the bar.
-    ball = new platform::TLabel(field, 352, 184, QStringLiteral("@"),
-                                platform::MakeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
-    ball->SetBackground(kRed);
-    // The match reads this box; a substituted face must not widen it.
-    ball->FixSize(16, 30);
-    go2 = new platform::TImage(field, 704, 0, 36, 48, QImage(QString::fromLatin1(artwork::kPaddle2)));
-    go = new platform::TImage(field, 0, 0, 36, 48, QImage(QString::fromLatin1(artwork::kPaddle1)));
-    Panel1 = new platform::TPanel(field, 41);
+    // Created back to front, where the match has them: the ball passes under
+    // the paddles and the bar.
+    const match::MatchState& state = match_.state();
+    ball_ = new platform::Label(field, state.ball.left, state.ball.top, QStringLiteral("@"),
+                                platform::makeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
+    ball_->setBackground(kRed);
+    // The match's box; a substituted face must not widen it.
+    ball_->fixSize(state.ball.width, state.ball.height);
+    const auto addPaddle = [field](const match::Box& box, const char* picture) {
+        return new platform::Picture(field, box.left, box.top, box.width, box.height,
+                                     QImage(QString::fromLatin1(picture)));
+    };
+    paddle2_ = addPaddle(state.paddle2, artwork::kPaddle2);
+    paddle1_ = addPaddle(state.paddle1, artwork::kPaddle1);
+    scoreBar_ = new platform::BevelPanel(field, kScoreBarHeight);
 
-    const QColor face = Panel1->palette().color(QPalette::Button);
-    const QFont scoreFont = platform::MakeFont(QStringLiteral("Times New Roman"), 21, true);
-    const QFont nameFont = platform::MakeFont(QStringLiteral("Times New Roman"), 19, false);
-    sc1 = new platform::TLabel(Panel1, 306, 10, QStringLiteral("0"), scoreFont, kRed);
-    sc2 = new platform::TLabel(Panel1, 375, 10, QStringLiteral("0"), scoreFont, kRed);
-    raz = new platform::TLabel(Panel1, 344, 5, QStringLiteral(":"),
-                               platform::MakeFont(QStringLiteral("Arial Black"), 24, true), kMaroon);
-    Label1 = new platform::TLabel(Panel1, 10, 13, QString(), nameFont, kNavy);
-    Label2 = new platform::TLabel(Panel1, 584, 13, QString(), nameFont, kNavy);
-    for (platform::TLabel* label : {sc1, sc2, raz, Label1, Label2})
-        label->SetBackground(face);
+    const QColor face = scoreBar_->palette().color(QPalette::Button);
+    const QFont scoreFont = platform::makeFont(QStringLiteral("Times New Roman"), 21, true);
+    const QFont nameFont = platform::makeFont(QStringLiteral("Times New Roman"), 19, false);
+    score1_ = new platform::Label(scoreBar_, 306, 10, QStringLiteral("0"), scoreFont, kRed);
+    score2_ = new platform::Label(scoreBar_, 375, 10, QStringLiteral("0"), scoreFont, kRed);
+    separator_ = new platform::Label(scoreBar_, 344, 5, QStringLiteral(":"),
+                                     platform::makeFont(QStringLiteral("Arial Black"), 24, true), kMaroon);
+    name1_ = new platform::Label(scoreBar_, 10, 13, QString(), nameFont, kNavy);
+    name2_ = new platform::Label(scoreBar_, 584, 13, QString(), nameFont, kNavy);
+    for (platform::Label* label : {score1_, score2_, separator_, name1_, name2_})
+        label->setBackground(face);
 }
 
-QAction* TForm1::createCommand(const QString& caption, void (TForm1::*handler)())
+QAction* MainWindow::createCommand(const QString& caption, void (MainWindow::*handler)())
 {
     auto* action = new QAction(caption, this);
     connect(action, &QAction::triggered, this,
-            [this, handler] { platform::Guarded([this, handler] { (this->*handler)(); }); });
+            [this, handler] { platform::runGuarded([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
-void TForm1::createActions()
+void MainWindow::createActions()
 {
-    N2 = createCommand(QStringLiteral("&Restart"), &TForm1::N2Click);
-    Resetscore1 = createCommand(QStringLiteral("&Pause"), &TForm1::Resetscore1Click);
-    N4 = createCommand(QStringLiteral("&Continue"), &TForm1::N4Click);
-    Exit1 = createCommand(QStringLiteral("&Exit"), &TForm1::Exit1Click);
-    N5 = createCommand(QStringLiteral("&Rules"), &TForm1::N5Click);
-    Change1 = createCommand(QStringLiteral("&Settings"), &TForm1::Change1Click);
-    Defaults1 = createCommand(QStringLiteral("&Defaults"), &TForm1::Defaults1Click);
-    About1 = createCommand(QStringLiteral("&About"), &TForm1::About1Click);
+    restartAction_ = createCommand(QStringLiteral("&Restart"), &MainWindow::restart);
+    pauseAction_ = createCommand(QStringLiteral("&Pause"), &MainWindow::pause);
+    continueAction_ = createCommand(QStringLiteral("&Continue"), &MainWindow::continuePlay);
+    exitAction_ = createCommand(QStringLiteral("&Exit"), &MainWindow::exitGame);
+    rulesAction_ = createCommand(QStringLiteral("&Rules"), &MainWindow::showRules);
+    settingsAction_ = createCommand(QStringLiteral("&Settings"), &MainWindow::openSettings);
+    defaultsAction_ = createCommand(QStringLiteral("&Defaults"), &MainWindow::restoreDefaults);
+    aboutAction_ = createCommand(QStringLiteral("&About"), &MainWindow::showAbout);
 }
 
-void TForm1::createMenus()
+void MainWindow::createMenus()
 {
-    MainMenu1 = menuBar();
-    MainMenu1->setNativeMenuBar(false);
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
     auto* style = new platform::MenuBarStyle;
-    style->setParent(MainMenu1);
-    MainMenu1->setStyle(style);
+    style->setParent(bar);
+    bar->setStyle(style);
 
-    N1 = MainMenu1->addMenu(QStringLiteral("&Game"));
-    N1->addAction(N2);
-    N1->addAction(Resetscore1);
-    N1->addAction(N4);
-    N3 = N1->addSeparator();
-    N1->addAction(Exit1);
+    QMenu* game = bar->addMenu(QStringLiteral("&Game"));
+    game->addAction(restartAction_);
+    game->addAction(pauseAction_);
+    game->addAction(continueAction_);
+    game->addSeparator();
+    game->addAction(exitAction_);
 
-    Options1 = MainMenu1->addMenu(QStringLiteral("&Options"));
-    Options1->addAction(N5);
-    Options1->addAction(Change1);
-    Options1->addAction(Defaults1);
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    options->addAction(rulesAction_);
+    options->addAction(settingsAction_);
+    options->addAction(defaultsAction_);
 
-    MainMenu1->addAction(About1);
+    bar->addAction(aboutAction_);
 }
 
-void TForm1::keyReleaseEvent(QKeyEvent* event)
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    // A held key moves its paddle once, when it is let go.
+    // A held key moves its paddle once, when it is released.
     if (event->isAutoRepeat())
         return;
-    const uint16_t key = platform::VirtualKeyCode(*event);
-    platform::Guarded([this, key] { FormKeyUp(key); });
+    const match::Key key = steeringKey(platform::virtualKeyCode(*event));
+    platform::runGuarded([this, key] { play([this, key] { match_.keyReleased(key); }); });
 }
 
-void TForm1::FormCreate()
+// The window never gets smaller than its smallest outer size; raising the
+// size resizes it again, nested, and that run lays out for the new size.
+void MainWindow::sizeChanged()
 {
-    match::PlacePaddles(View());
-    options::StartupLoad(*Match, View());
+    if (outerWidth() < kMinimumWidth)
+        setOuterWidth(kMinimumWidth);
+    if (outerHeight() < kMinimumHeight)
+        setOuterHeight(kMinimumHeight);
+    const int32_t width = outerWidth();
+    score1_->move(width / 2 - kScoreFromMiddle, score1_->y());
+    score2_->move(width / 2 + kScoreFromMiddle, score2_->y());
+    separator_->move(width / 2, separator_->y());
+    name2_->move(width - kName2FromRight, name2_->y());
+    play([this] { match_.resize({outerWidth(), outerHeight()}); });
 }
 
-void TForm1::FormResize()
+// Game > Restart
+void MainWindow::restart()
 {
-    if (Width() < kMinimumWidth)
-        SetWidth(kMinimumWidth);
-    if (Height() < kMinimumHeight)
-        SetHeight(kMinimumHeight);
-    go2->SetTop(5);
-    go->SetTop(5);
-    sc1->SetLeft(Width() / 2 - 30);
-    sc2->SetLeft(Width() / 2 + 30);
-    raz->SetLeft(Width() / 2);
-    ball->SetLeft(100);
-    ball->SetTop(go->Top() + 120);
-    go2->SetLeft(Width() - 45);
-    go->SetLeft(0);
-    Label2->SetLeft(Width() - 180);
+    play([this] { match_.restart(); });
 }
 
-void TForm1::Exit1Click()
+// Game > Pause
+void MainWindow::pause()
 {
-    platform::TerminateProgram();
+    play([this] { match_.pause(); });
 }
 
-void TForm1::Resetscore1Click()
+// Game > Continue
+void MainWindow::continuePlay()
 {
-    match::Pause(*Match);
+    play([this] { match_.continuePlay(); });
 }
 
-void TForm1::Timer1Timer()
+// Game > Exit
+void MainWindow::exitGame()
 {
-    match::Timer1Timer(*Match, View());
+    platform::terminateProgram();
 }
 
-void TForm1::FormKeyUp(uint16_t key)
+// Options > Rules
+void MainWindow::showRules()
 {
-    match::FormKeyUp(*Match, View(), key);
+    platform::showMessage(match_.rulesText());
 }
 
-void TForm1::About1Click()
+// Options > Settings
+void MainWindow::openSettings()
 {
-    About->ShowModal();
+    settings_->showModal();
+    play([this] { options_.loadAfterSettings(); });
 }
 
-void TForm1::Defaults1Click()
+// Options > Defaults
+void MainWindow::restoreDefaults()
 {
-    options::LoadDefaults(*Match, View());
+    play([this] { options_.restoreDefaults(); });
 }
 
-void TForm1::Change1Click()
+// About
+void MainWindow::showAbout()
 {
-    Settings->ShowModal();
-    options::SettingsLoad(*Match, View());
+    about_->showModal();
 }
 
-void TForm1::N2Click()
+void MainWindow::announceWin(const std::string& message)
 {
-    match::Restart(*Match, View());
+    drawMatch();
+    platform::showMessage(message);
 }
 
-void TForm1::N4Click()
+template <class Call>
+void MainWindow::play(Call call)
 {
-    match::Continue(*Match);
+    try {
+        call();
+    } catch (...) {
+        drawMatch();
+        throw;
+    }
+    drawMatch();
 }
 
-void TForm1::N5Click()
+void MainWindow::drawMatch()
 {
-    match::ShowRules(*Match, View());
+    const match::MatchState& state = match_.state();
+    moveTo(*ball_, state.ball);
+    moveTo(*paddle1_, state.paddle1);
+    moveTo(*paddle2_, state.paddle2);
+    score1_->setText(QString::fromStdString(platform::integerText(state.score1)));
+    score2_->setText(QString::fromStdString(platform::integerText(state.score2)));
+    name1_->setText(QString::fromStdString(state.name1));
+    name2_->setText(QString::fromStdString(state.name2));
+}
+
+const QWidget& MainWindow::ballControl() const
+{
+    return *ball_;
+}
+
+const QWidget& MainWindow::paddleControl(int player) const
+{
+    return player == 1 ? *paddle1_ : *paddle2_;
+}
+
+const platform::Label& MainWindow::scoreLabel(int player) const
+{
+    return player == 1 ? *score1_ : *score2_;
+}
+
+const platform::Label& MainWindow::nameLabel(int player) const
+{
+    return player == 1 ? *name1_ : *name2_;
+}
+
+const platform::Label& MainWindow::scoreSeparator() const
+{
+    return *separator_;
+}
+
+const platform::BevelPanel& MainWindow::scoreBar() const
+{
+    return *scoreBar_;
 }

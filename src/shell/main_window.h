@@ -1,77 +1,90 @@
 #pragma once
 
-#include <memory>
+#include "match/match.h"
+#include "platform/top_level_windows.h"
 
-#include "match/match_state.h"
-#include "match/match_window.h"
-#include "platform/controls.h"
-#include "platform/form.h"
-
+class AboutScreen;
 class QAction;
-class QMenu;
+class SettingsDialog;
+
+namespace options {
+class MatchOptions;
+}
+
+namespace platform {
+class BevelPanel;
+class Label;
+class Picture;
+}  // namespace platform
 
 // The match window: a black field with the ball and the two paddles, the
-// score bar along the bottom, the menu, and the 20 ms match timer. Its
-// handlers call into the match and the options; the match sees the window
-// through View().
-class TForm1 : public platform::TMainForm {
+// score bar along the bottom, the menu, and the 20 ms match timer. It passes
+// its ticks, key releases, size changes and commands to the match or the
+// options loads, and after each draws what the match holds.
+class MainWindow : public platform::FramedMainWindow, private match::WinAnnouncer {
 public:
-    TForm1();
-    ~TForm1() override;
+    // Builds the window hidden, then places the paddles and loads the options
+    // as its creation; an error there is reported and the window stands.
+    MainWindow(match::Match& match, options::MatchOptions& options);
 
-    void FormCreate();
-    void FormResize() override;
-    void Exit1Click();
-    void Resetscore1Click();
-    void Timer1Timer();
-    void FormKeyUp(uint16_t key);
-    void About1Click();
-    void Defaults1Click();
-    void Change1Click();
-    void N2Click();
-    void N4Click();
-    void N5Click();
+    // The windows the menu opens, created after this one.
+    void setModalWindows(AboutScreen& about, SettingsDialog& settings);
 
-    match::MatchWindow& View();
-
-    platform::TImage* go = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* N1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Options1 = nullptr;
-    QAction* About1 = nullptr;
-    QAction* Change1 = nullptr;
-    QAction* Defaults1 = nullptr;
-    QAction* Resetscore1 = nullptr;
-    QAction* N3 = nullptr;
-    platform::TImage* go2 = nullptr;
-    platform::TLabel* ball = nullptr;
-    platform::TPanel* Panel1 = nullptr;
-    platform::TLabel* sc1 = nullptr;
-    platform::TLabel* sc2 = nullptr;
-    platform::TLabel* raz = nullptr;
-    platform::TTimer* Timer1 = nullptr;
-    platform::TLabel* Label1 = nullptr;
-    platform::TLabel* Label2 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* N5 = nullptr;
+    // What a test reads of the drawn window.
+    const QWidget& ballControl() const;
+    const QWidget& paddleControl(int player) const;
+    const platform::Label& scoreLabel(int player) const;
+    const platform::Label& nameLabel(int player) const;
+    const platform::Label& scoreSeparator() const;
+    const platform::BevelPanel& scoreBar() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+    void sizeChanged() override;
 
 private:
-    class MatchView;
-
     void createControls();
-    QAction* createCommand(const QString& caption, void (TForm1::*handler)());
+    QAction* createCommand(const QString& caption, void (MainWindow::*handler)());
     void createActions();
     void createMenus();
 
-    std::unique_ptr<MatchView> view_;
+    void restart();
+    void pause();
+    void continuePlay();
+    void exitGame();
+    void showRules();
+    void openSettings();
+    void restoreDefaults();
+    void showAbout();
+
+    void announceWin(const std::string& message) override;
+    // Runs a call that changes the match, then draws the match, also when
+    // the call fails: the error box then opens over what it did change.
+    template <class Call>
+    void play(Call call);
+    void drawMatch();
+
+    match::Match& match_;
+    options::MatchOptions& options_;
+    AboutScreen* about_ = nullptr;
+    SettingsDialog* settings_ = nullptr;
+
+    QAction* restartAction_ = nullptr;
+    QAction* pauseAction_ = nullptr;
+    QAction* continueAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* rulesAction_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QAction* defaultsAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+
+    platform::Label* ball_ = nullptr;
+    platform::Picture* paddle1_ = nullptr;
+    platform::Picture* paddle2_ = nullptr;
+    platform::BevelPanel* scoreBar_ = nullptr;
+    platform::Label* score1_ = nullptr;
+    platform::Label* score2_ = nullptr;
+    platform::Label* separator_ = nullptr;
+    platform::Label* name1_ = nullptr;
+    platform::Label* name2_ = nullptr;
 };
-
-extern TForm1* Form1;
-
-// The main window module's variables; they live from start-up to shutdown.
-extern std::unique_ptr<match::MatchState> Match;

@@ -2,40 +2,33 @@
 
 #include <QTimer>
 #include <csignal>
+#include <memory>
 
-#include "options/settings_dialog.h"
 #include "platform/application.h"
 #include "platform/handler_guard.h"
-#include "screens/about.h"
-#include "shell/main_window.h"
-#include "shell/splash_form.h"
+#include "shell/splash_screen.h"
 
-int RunGame(int& argc, char** argv, const std::function<void()>& onLoopStarted)
+Game::Game()
+{
+    mainWindow_.setModalWindows(about_, settings_);
+    // Like the main window, both get their native windows now, still hidden.
+    about_.winId();
+    settings_.winId();
+}
+
+int runGame(int& argc, char** argv, const std::function<void(Game&)>& onLoopStarted)
 {
     // A write past a file-size limit must fail as a write error ("Unable to
     // write to ...") instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
-    platform::TApplication application(argc, argv);
-    Match = std::make_unique<match::MatchState>();
+    platform::Application application(argc, argv);
 
-    SplashForm = new TSplashForm;
-    SplashForm->ShowAndPaint();
-    application.Initialize();
-    application.CreateForm(Form1);
-    application.CreateForm(About);
-    application.CreateForm(Settings);
-    SplashForm->hide();
-    delete SplashForm;
-    SplashForm = nullptr;
+    auto splash = std::make_unique<SplashScreen>();
+    splash->showAndPaint();
+    Game game;
+    splash.reset();
 
     if (onLoopStarted)
-        QTimer::singleShot(0, [onLoopStarted] { platform::Guarded(onLoopStarted); });
-    application.Run();
-
-    application.DestroyForms();
-    Settings = nullptr;
-    About = nullptr;
-    Form1 = nullptr;
-    Match.reset();
-    return 0;
+        QTimer::singleShot(0, [&] { platform::runGuarded([&] { onLoopStarted(game); }); });
+    return application.run(game.mainWindow());
 }

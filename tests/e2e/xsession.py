@@ -31,7 +31,7 @@ _live_directories = set()
 
 def _clean_up_and_exit(signum, frame):
     """CTest ends a test that runs over its time with a signal, and so does
-    Ctrl+C; the X server, the game and their files go with the test."""
+    Ctrl+C; the X server, the game and their files end with the test."""
     for process in list(_live_processes):
         process.kill()
     for directory in list(_live_directories):

@@ -4,32 +4,29 @@
 
 #include <gtest/gtest.h>
 
-#include "match/serve_layout.h"
+#include "match/match.h"
 #include "random_play.h"
 
 namespace {
 
-using match_test::Pick;
+using match_test::pick;
 
-// Options set straight into the variables, as complete loads leave them:
+// Options handed straight to the match, as complete loads leave them:
 // speeds 1 to 10, steps 36 to 45 or 26 to 35 and target scores 1 to 10.
 class AssignedOptions : public match_test::OptionsSource {
 public:
-    void StartupLoad(match::MatchState& state, match::MatchWindow&, std::mt19937& rng) override
+    void startupLoad(match::Match& match, std::mt19937& rng) override
     {
-        const int speed = Pick(rng, 1, 10);
-        state.BallDX = static_cast<int8_t>(speed);
-        state.BallDY = static_cast<int8_t>(speed);
-        state.PlayerStep = static_cast<int8_t>(Pick(rng, 0, 1) ? Pick(rng, 36, 45) : Pick(rng, 26, 35));
-        state.WinScore = static_cast<int8_t>(Pick(rng, 1, 10));
+        const auto speed = static_cast<int8_t>(pick(rng, 1, 10));
+        match.setBallVelocity({speed, speed});
+        match.setPaddleStep(static_cast<int8_t>(pick(rng, 0, 1) ? pick(rng, 36, 45) : pick(rng, 26, 35)));
+        match.setTargetScore(static_cast<int8_t>(pick(rng, 1, 10)));
     }
 
-    void MenuLoad(match::MatchState& state, match::MatchWindow& window, std::mt19937& rng) override
+    void menuLoad(match::Match& match, std::mt19937& rng) override
     {
-        StartupLoad(state, window, rng);
-        match::ResetScores(window);
-        match::ResetPositions(window);
-        state.Running = 1;
+        startupLoad(match, rng);
+        match.restart();
     }
 };
 
@@ -42,7 +39,7 @@ TEST(RandomPlay, BallStaysWithinTheFieldsBoundsAndPaddlesInsideTheField)
         match_test::RandomPlay play(seed, options);
         ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 50000; ++i) {
-            ASSERT_NO_FATAL_FAILURE(play.Step()) << "step " << i;
+            ASSERT_NO_FATAL_FAILURE(play.step()) << "step " << i;
         }
         total.checkedTicks += play.counts.checkedTicks;
         total.wins += play.counts.wins;

@@ -3,42 +3,38 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
-#include <string>
 
 #include <gtest/gtest.h>
 
-#include "fake_match_window.h"
-#include "match/commands.h"
-#include "match/match_state.h"
-#include "match/paddle_keys.h"
-#include "match/serve_layout.h"
-#include "match/tick.h"
+#include "match/match.h"
+#include "positions.h"
+#include "recording_announcer.h"
 
 namespace match_test {
 
-inline int Pick(std::mt19937& rng, int low, int high)
+inline int pick(std::mt19937& rng, int low, int high)
 {
     return std::uniform_int_distribution<int>(low, high)(rng);
 }
 
 // Where the match's options come from. Both loads must complete: afterwards
-// BallDX = BallDY is the ball speed, 1 to 10, PlayerStep 26 to 45 and
-// WinScore 1 to 10.
+// both ball speeds are the same, 1 to 10, the paddle step 26 to 45 and the
+// target score 1 to 10.
 class OptionsSource {
 public:
     virtual ~OptionsSource() = default;
-    // The load of the main window's creation: the variables and the names,
+    // The load of the main window's creation: the numbers and the names,
     // nothing else.
-    virtual void StartupLoad(match::MatchState& state, match::MatchWindow& window, std::mt19937& rng) = 0;
+    virtual void startupLoad(match::Match& match, std::mt19937& rng) = 0;
     // A load from the menu, which ends by restarting the match.
-    virtual void MenuLoad(match::MatchState& state, match::MatchWindow& window, std::mt19937& rng) = 0;
+    virtual void menuLoad(match::Match& match, std::mt19937& rng) = 0;
 };
 
 struct PlayCounts {
     int ticks = 0;
     // Ticks that found play running.
     int runningTicks = 0;
-    // Running ticks whose ball was held to the field's bounds (those after
+    // Of those, the ticks whose ball was held to the field's bounds (those after
     // a win's serve are not).
     int checkedTicks = 0;
     int wins = 0;
@@ -55,205 +51,216 @@ struct PlayCounts {
 // everything back into the serve layout), the Game commands and options
 // loads. Every step checks what must hold whatever the players do: the ball
 // within the bounds the tick's rules give, the paddles inside the field, no
-// score past WinScore, and the values of the last load kept.
+// score past the target, and the values of the last load kept.
 class RandomPlay {
 public:
     RandomPlay(unsigned seed, OptionsSource& options) : rng_(seed), options_(options)
     {
-        PickWindowSize();
-        options_.StartupLoad(state_, window_, rng_);
-        RememberLoad();
+        // The main window's creation: the paddles take their places for its
+        // size, then the start-up load runs.
+        match_.placePaddles(pickWindowSize());
+        options_.startupLoad(match_, rng_);
+        rememberLoad();
         // The first resize, before the window is first drawn.
-        ResetPositions();
+        resize(state().outerSize);
     }
 
-    void Step()
+    void step()
     {
-        if (OnALine() && Pick(rng_, 0, 1) == 0)
-            return Block();
-        const int op = Pick(rng_, 0, 999);
+        if (onALine() && pick(rng_, 0, 1) == 0)
+            return block();
+        const int op = pick(rng_, 0, 999);
         if (op < 900)
-            Tick();
+            tick();
         else if (op < 960)
-            KeyRelease();
+            keyRelease();
         else if (op < 970) {
-            PickWindowSize();
-            ResetPositions();
+            resize(pickWindowSize());
             ++counts.resizes;
         } else if (op < 985) {
-            match::Restart(state_, window_);
-            servedAfterWin_ = false;
+            match_.restart();
+            ASSERT_NO_FATAL_FAILURE(expectNewMatch());
         } else if (op < 990)
-            match::Pause(state_);
+            match_.pause();
         else if (op < 995)
-            match::Continue(state_);
+            match_.continuePlay();
         else
-            MenuLoad();
+            menuLoad();
     }
 
     PlayCounts counts;
 
 private:
-    void PickWindowSize()
-    {
-        window_.width = Pick(rng_, 750, 1400);
-        window_.height = Pick(rng_, 500, 1000);
-    }
+    const match::MatchState& state() const { return match_.state(); }
 
-    void ResetPositions()
+    match::Size pickWindowSize() { return {pick(rng_, 750, 1400), pick(rng_, 500, 1000)}; }
+
+    void resize(match::Size size)
     {
-        match::ResetPositions(window_);
+        match_.resize(size);
         servedAfterWin_ = false;
     }
 
-    void MenuLoad()
+    void menuLoad()
     {
-        options_.MenuLoad(state_, window_, rng_);
-        RememberLoad();
-        ASSERT_EQ(state_.Running, 1);
-        ASSERT_EQ(window_.sc1().Caption(), "0");
-        ASSERT_EQ(window_.sc2().Caption(), "0");
+        options_.menuLoad(match_, rng_);
+        rememberLoad();
+        ASSERT_NO_FATAL_FAILURE(expectNewMatch());
+    }
+
+    // What a restart, on its own or at the end of a menu load, leaves.
+    void expectNewMatch()
+    {
+        const int32_t width = state().outerSize.width;
+        ASSERT_TRUE(state().running);
+        ASSERT_EQ(state().score1, 0);
+        ASSERT_EQ(state().score2, 0);
+        ASSERT_EQ(posOf(state().paddle1), (Pos{0, 5}));
+        ASSERT_EQ(posOf(state().paddle2), (Pos{width - 45, 5}));
+        ASSERT_EQ(posOf(state().ball), (Pos{100, 125}));
         servedAfterWin_ = false;
     }
 
-    void RememberLoad()
+    void rememberLoad()
     {
         ++counts.loads;
-        ASSERT_EQ(state_.BallDY, state_.BallDX);
-        ASSERT_GE(state_.BallDX, 1);
-        ASSERT_LE(state_.BallDX, 10);
-        ASSERT_GE(state_.PlayerStep, 26);
-        ASSERT_LE(state_.PlayerStep, 45);
-        ASSERT_GE(state_.WinScore, 1);
-        ASSERT_LE(state_.WinScore, 10);
-        speed_ = state_.BallDX;
-        step_ = state_.PlayerStep;
-        winScore_ = state_.WinScore;
+        ASSERT_EQ(state().ballVelocity.dy, state().ballVelocity.dx);
+        ASSERT_GE(state().ballVelocity.dx, 1);
+        ASSERT_LE(state().ballVelocity.dx, 10);
+        ASSERT_GE(state().paddleStep, 26);
+        ASSERT_LE(state().paddleStep, 45);
+        ASSERT_GE(state().targetScore, 1);
+        ASSERT_LE(state().targetScore, 10);
+        speed_ = state().ballVelocity.dx;
+        step_ = state().paddleStep;
+        targetScore_ = state().targetScore;
     }
 
-    void KeyRelease()
+    void keyRelease()
     {
-        static constexpr uint16_t kKeys[] = {match::keys::W,    match::keys::S,
-                                             match::keys::A,    match::keys::D,
-                                             match::keys::Up,   match::keys::Down,
-                                             match::keys::Left, match::keys::Right,
-                                             0x20};
-        switch (Pick(rng_, 0, 2)) {
+        static constexpr match::Key kKeys[] = {
+            match::Key::Paddle1Up,   match::Key::Paddle1Down, match::Key::Paddle1Left,
+            match::Key::Paddle1Right, match::Key::Paddle2Up,  match::Key::Paddle2Down,
+            match::Key::Paddle2Left, match::Key::Paddle2Right, match::Key::Other,
+        };
+        switch (pick(rng_, 0, 2)) {
         case 0:
-            Release(kKeys[Pick(rng_, 0, 8)]);
+            release(kKeys[pick(rng_, 0, 8)]);
             break;
         case 1:
-            Chase();
+            chase();
             break;
         default:
-            Block();
+            block();
             break;
         }
     }
 
-    void Release(uint16_t key)
+    void release(match::Key key)
     {
-        match::FormKeyUp(state_, window_, key);
-        for (platform::ControlGeometry* paddle : {&window_.go(), &window_.go2()}) {
-            ASSERT_GE(paddle->Left(), 0);
-            ASSERT_LE(paddle->Left(), window_.width - 45);
-            ASSERT_GE(paddle->Top(), 0);
-            ASSERT_LE(paddle->Top(), window_.height - 133);
+        match_.keyReleased(key);
+        const match::Size field = state().outerSize;
+        for (const match::Box* paddle : {&state().paddle1, &state().paddle2}) {
+            ASSERT_GE(paddle->left, 0);
+            ASSERT_LE(paddle->left, field.width - 45);
+            ASSERT_GE(paddle->top, 0);
+            ASSERT_LE(paddle->top, field.height - 133);
         }
     }
 
+    static match::Key up(bool player1) { return player1 ? match::Key::Paddle1Up : match::Key::Paddle2Up; }
+    static match::Key down(bool player1) { return player1 ? match::Key::Paddle1Down : match::Key::Paddle2Down; }
+    static match::Key left(bool player1) { return player1 ? match::Key::Paddle1Left : match::Key::Paddle2Left; }
+    static match::Key right(bool player1) { return player1 ? match::Key::Paddle1Right : match::Key::Paddle2Right; }
+
     // One step of a paddle towards the ball, mostly up or down.
-    void Chase()
+    void chase()
     {
-        const bool player1 = Pick(rng_, 0, 1) == 1;
-        const platform::ControlGeometry& paddle = player1 ? window_.go() : window_.go2();
-        const platform::ControlGeometry& ball = window_.ball();
-        if (Pick(rng_, 0, 9) == 0)
-            Release(ball.Left() < paddle.Left() ? (player1 ? match::keys::A : match::keys::Left)
-                                                : (player1 ? match::keys::D : match::keys::Right));
+        const bool player1 = pick(rng_, 0, 1) == 1;
+        const match::Box& paddle = player1 ? state().paddle1 : state().paddle2;
+        const match::Box& ball = state().ball;
+        if (pick(rng_, 0, 9) == 0)
+            release(ball.left < paddle.left ? left(player1) : right(player1));
         else
-            Release(ball.Top() < paddle.Top() ? (player1 ? match::keys::W : match::keys::Up)
-                                              : (player1 ? match::keys::S : match::keys::Down));
+            release(ball.top < paddle.top ? up(player1) : down(player1));
     }
 
-    bool OnALine()
+    bool onALine() const
     {
-        const int32_t x = window_.ball().Left();
-        const int32_t y = window_.ball().Top();
-        return x <= 0 || x >= window_.width - 16 || y <= 0 || y >= window_.height - 115;
+        const match::Box& ball = state().ball;
+        const match::Size field = state().outerSize;
+        return ball.left <= 0 || ball.left >= field.width - 16 || ball.top <= 0 || ball.top >= field.height - 115;
     }
 
     // A burst of releases between two ticks that brings a paddle's box over
     // the ball, the last-moment block that cancels a line's reversal when
     // the ball stands on the line.
-    void Block()
+    void block()
     {
-        const bool player1 = Pick(rng_, 0, 1) == 1;
-        const platform::ControlGeometry& paddle = player1 ? window_.go() : window_.go2();
-        const int32_t reach = player1 ? paddle.Width() : -window_.ball().Width();
+        const bool player1 = pick(rng_, 0, 1) == 1;
+        const match::Box& paddle = player1 ? state().paddle1 : state().paddle2;
+        const match::Box& ball = state().ball;
+        const int32_t reach = player1 ? paddle.width : -ball.width;
         for (int i = 0; i < 30; ++i) {
-            const int32_t x = window_.ball().Left();
-            const int32_t y = window_.ball().Top();
-            if (y < paddle.Top())
-                Release(player1 ? match::keys::W : match::keys::Up);
-            else if (y > paddle.Top() + paddle.Height())
-                Release(player1 ? match::keys::S : match::keys::Down);
-            else if (x < paddle.Left())
-                Release(player1 ? match::keys::A : match::keys::Left);
-            else if (x > paddle.Left() + reach)
-                Release(player1 ? match::keys::D : match::keys::Right);
+            if (ball.top < paddle.top)
+                release(up(player1));
+            else if (ball.top > paddle.top + paddle.height)
+                release(down(player1));
+            else if (ball.left < paddle.left)
+                release(left(player1));
+            else if (ball.left > paddle.left + reach)
+                release(right(player1));
             else
                 return;
         }
     }
 
-    void Tick()
+    void tick()
     {
-        const bool running = state_.Running == 1;
-        const int before = Score(window_.sc1()) + Score(window_.sc2());
+        const bool running = state().running;
+        const int32_t before = state().score1 + state().score2;
 
-        match::Timer1Timer(state_, window_);
+        match_.tick(announcer_);
         ++counts.ticks;
 
-        ASSERT_EQ(std::abs(state_.BallDX), speed_);
-        ASSERT_EQ(std::abs(state_.BallDY), speed_);
-        ASSERT_EQ(state_.PlayerStep, step_);
-        ASSERT_EQ(state_.WinScore, winScore_);
+        ASSERT_EQ(std::abs(state().ballVelocity.dx), speed_);
+        ASSERT_EQ(std::abs(state().ballVelocity.dy), speed_);
+        ASSERT_EQ(state().paddleStep, step_);
+        ASSERT_EQ(state().targetScore, targetScore_);
         if (!running)
             return;
         ++counts.runningTicks;
-        ASSERT_LE(Score(window_.sc1()) + Score(window_.sc2()) - before, 1);
-        ASSERT_LE(Score(window_.sc1()), state_.WinScore);
-        ASSERT_LE(Score(window_.sc2()), state_.WinScore);
-        if (!window_.messages.empty()) {
-            counts.wins += static_cast<int>(window_.messages.size());
+        ASSERT_LE(state().score1 + state().score2 - before, 1);
+        ASSERT_LE(state().score1, state().targetScore);
+        ASSERT_LE(state().score2, state().targetScore);
+        if (!announcer_.messages.empty()) {
+            counts.wins += static_cast<int>(announcer_.messages.size());
             // The players have read the announcement; a long match must not
             // keep every one of them.
-            window_.messages.clear();
+            announcer_.messages.clear();
             servedAfterWin_ = true;
         }
         if (servedAfterWin_)
             return;
         ++counts.checkedTicks;
-        const int32_t x = window_.ball().Left();
-        const int32_t y = window_.ball().Top();
+        const int32_t x = state().ball.left;
+        const int32_t y = state().ball.top;
+        const match::Size field = state().outerSize;
         ASSERT_GE(x, -speed_);
-        ASSERT_LE(x, window_.width - 17 + speed_);
+        ASSERT_LE(x, field.width - 17 + speed_);
         ASSERT_GE(y, 1 - speed_);
-        ASSERT_LE(y, window_.height - 85 + speed_);
-        if (x == -speed_ || y > window_.height - 85)
+        ASSERT_LE(y, field.height - 85 + speed_);
+        if (x == -speed_ || y > field.height - 85)
             ++counts.cancelledReversals;
     }
 
-    static int Score(const platform::TextControl& text) { return std::stoi(text.Caption()); }
-
     std::mt19937 rng_;
     OptionsSource& options_;
-    FakeMatchWindow window_;
-    match::MatchState state_;
+    match::Match match_;
+    RecordingAnnouncer announcer_;
     int speed_ = 0;
     int step_ = 0;
-    int winScore_ = 0;
+    int targetScore_ = 0;
     // The serve after a win may put the ball below the bottom line; the
     // bounds hold again once the positions are reset.
     bool servedAfterWin_ = false;

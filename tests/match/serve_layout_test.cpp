@@ -1,70 +1,98 @@
-#include "match/serve_layout.h"
+#include "match/match.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_match_window.h"
 #include "positions.h"
-#include "match/match_state.h"
+#include "recording_announcer.h"
 
 namespace {
 
-TEST(MatchState, EverythingIsZeroOrEmptyBeforeTheFirstLoad)
+// Until the first load the match has no speeds, no step and no target, and
+// play is stopped: as the window is created nothing moves, and although
+// both scores stand at the target of 0, no win is announced.
+TEST(MatchState, ACreatedMatchStandsStillUntilLoaded)
 {
-    const match::MatchState state;
-    EXPECT_EQ(state.PlayerStep, 0);
-    EXPECT_EQ(state.BallDX, 0);
-    EXPECT_EQ(state.BallDY, 0);
-    EXPECT_EQ(state.WinScore, 0);
-    EXPECT_EQ(state.Running, 0);
-    EXPECT_TRUE(state.PlayerName1.empty() && state.PlayerName2.empty());
-    EXPECT_TRUE(state.SpeedBallText.empty() && state.SpeedText.empty() &&
-                state.ScoreText.empty());
+    match::Match match;
+    match.placePaddles({750, 500});
+    RecordingAnnouncer announcer;
+
+    for (int i = 0; i < 3; ++i)
+        match.tick(announcer);
+    match.keyReleased(match::Key::Paddle1Down);
+    match.keyReleased(match::Key::Paddle2Left);
+
+    EXPECT_TRUE(announcer.messages.empty());
+    EXPECT_EQ(posOf(match.state().ball), (Pos{352, 184}));
+    EXPECT_EQ(posOf(match.state().paddle1), (Pos{0, 5}));
+    EXPECT_EQ(posOf(match.state().paddle2), (Pos{705, 5}));
+    EXPECT_EQ(match.rulesText(), ": W - вверх, S - вниз, A - влево, D - вправо\r\n\r\n"
+                                 ": up - вверх, down - вниз, left - влево, right - вправо");
 }
 
-TEST(ServeLayout, ResetPositionsFollowsTheWindowWidth)
+// A match under way: scores, speeds and play stay through a resize.
+TEST(ServeLayout, ResizeFollowsTheWindowWidth)
 {
-    FakeMatchWindow window;
-    window.width = 1000;
-    Place(window.go(), {320, 245});
+    match::MatchState start;
+    start.outerSize = {750, 500};
+    start.score1 = 4;
+    start.score2 = 9;
+    start.ballVelocity = {-5, 5};
+    start.running = true;
+    place(start.paddle1, {320, 245});
+    place(start.ball, {300, 200});
+    match::Match match(start);
 
-    match::ResetPositions(window);
+    match.resize({1000, 500});
 
-    EXPECT_EQ(PosOf(window.go()), (Pos{0, 5}));
-    EXPECT_EQ(PosOf(window.go2()), (Pos{955, 5}));
-    EXPECT_EQ(PosOf(window.ball()), (Pos{100, 125}));
+    EXPECT_EQ(posOf(match.state().paddle1), (Pos{0, 5}));
+    EXPECT_EQ(posOf(match.state().paddle2), (Pos{955, 5}));
+    EXPECT_EQ(posOf(match.state().ball), (Pos{100, 125}));
+    EXPECT_EQ(match.state().score1, 4);
+    EXPECT_EQ(match.state().score2, 9);
+    EXPECT_EQ(match.state().ballVelocity, start.ballVelocity);
+    EXPECT_TRUE(match.state().running);
 }
 
-TEST(ServeLayout, ServeBallFollowsPaddle1AndMovesNoPaddle)
+// The serve after a win puts the ball below paddle 1 wherever it stands.
+TEST(ServeLayout, ServeFollowsPaddle1AndMovesNoPaddle)
 {
-    FakeMatchWindow window;
-    Place(window.go(), {40, 245});
-    Place(window.go2(), {665, 85});
+    match::MatchState start;
+    start.outerSize = {750, 500};
+    start.targetScore = 1;
+    start.ballVelocity = {5, 5};
+    start.running = true;
+    place(start.paddle1, {40, 245});
+    place(start.paddle2, {665, 85});
+    place(start.ball, {730, 200});
+    match::Match match(start);
+    RecordingAnnouncer announcer;
 
-    match::ServeBall(window);
+    match.tick(announcer);
 
-    EXPECT_EQ(PosOf(window.ball()), (Pos{100, 365}));
-    EXPECT_EQ(PosOf(window.go()), (Pos{40, 245}));
-    EXPECT_EQ(PosOf(window.go2()), (Pos{665, 85}));
+    ASSERT_EQ(announcer.messages.size(), 1u);
+    EXPECT_EQ(posOf(match.state().ball), (Pos{100, 365}));
+    EXPECT_EQ(posOf(match.state().paddle1), (Pos{40, 245}));
+    EXPECT_EQ(posOf(match.state().paddle2), (Pos{665, 85}));
 }
 
-TEST(ServeLayout, PlacePaddlesLeavesTheBallAndResetScoresLeavesThePositions)
+TEST(ServeLayout, PlacePaddlesLeavesTheBallTheScoresAndPlay)
 {
-    FakeMatchWindow window;
-    Place(window.ball(), {300, 200});
-    match::PlacePaddles(window);
-    EXPECT_EQ(PosOf(window.ball()), (Pos{300, 200}));
+    match::MatchState start;
+    start.score1 = 4;
+    start.score2 = 9;
+    start.running = true;
+    place(start.paddle1, {40, 85});
+    place(start.ball, {300, 200});
+    match::Match match(start);
 
-    Place(window.go(), {40, 85});
-    window.sc1().SetCaption("4");
-    window.sc2().SetCaption("9");
+    match.placePaddles({750, 500});
 
-    match::ResetScores(window);
-
-    EXPECT_EQ(window.sc1().Caption(), "0");
-    EXPECT_EQ(window.sc2().Caption(), "0");
-    EXPECT_EQ(PosOf(window.ball()), (Pos{300, 200}));
-    EXPECT_EQ(PosOf(window.go()), (Pos{40, 85}));
-    EXPECT_EQ(PosOf(window.go2()), (Pos{705, 5}));
+    EXPECT_EQ(posOf(match.state().paddle1), (Pos{0, 5}));
+    EXPECT_EQ(posOf(match.state().paddle2), (Pos{705, 5}));
+    EXPECT_EQ(posOf(match.state().ball), (Pos{300, 200}));
+    EXPECT_EQ(match.state().score1, 4);
+    EXPECT_EQ(match.state().score2, 9);
+    EXPECT_TRUE(match.state().running);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "file_test_support.h"
+#include "match/match.h"
 #include "options/loads.h"
 #include "options/options_file.h"
-#include "platform/profile_file.h"
 #include "random_play.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,7 +33,19 @@
 
 namespace {
 
-using match_test::Pick;
+using match_test::pick;
+
+// The paddle step is the paddle speed read plus this: 35 after the start-up
+// and Settings loads, 25 after Options > Defaults.
+constexpr int kStepOffset = 35;
+constexpr int kDefaultsStepOffset = 25;
+
+// The keys of the options file, as a player editing it sees them.
+constexpr const char* kName1Key = "name1";
+constexpr const char* kName2Key = "name2";
+constexpr const char* kBallSpeedKey = "speedball";
+constexpr const char* kPaddleSpeedKey = "speed";
+constexpr const char* kTargetScoreKey = "score";
 
 // The options a load must leave: the two names and the three settings as
 // the range tests leave them.
@@ -41,7 +54,7 @@ struct Settings {
     std::string name2;
     int ballSpeed = 0;
     int paddleSpeed = 0;
-    int winScore = 0;
+    int targetScore = 0;
 };
 
 // Numbers edited by hand, with the setting each one plays as: the low byte
@@ -63,47 +76,50 @@ class OptionsFolder : public match_test::OptionsSource {
 public:
     explicit OptionsFolder(std::string path) : path_(std::move(path)) {}
 
-    void StartupLoad(match::MatchState& state, match::MatchWindow& window, std::mt19937& rng) override
+    void startupLoad(match::Match& match, std::mt19937& rng) override
     {
         // A new run starts from empty texts: a missing number would not load.
         expected_ = Settings{};
         if (!std::filesystem::exists(path_)) {
-            expected_ = Defaults();
+            expected_ = defaults();
             ++firstStarts;
-        } else if (Pick(rng, 0, 1) == 0)
-            SaveFromDialog(rng);
+        } else if (pick(rng, 0, 1) == 0)
+            saveFromDialog(rng);
         else
-            EditByHand(rng, false);
-        options::StartupLoad(state, window);
-        ASSERT_EQ(state.OptionsPath, path_);
-        ASSERT_NO_FATAL_FAILURE(ExpectLoaded(state, window, options::kStepOffset));
+            editByHand(rng, false);
+        // Each run's main window forms its own path, bound to its own match.
+        loads_.emplace(match);
+        loads_->loadAtStartup();
+        ASSERT_EQ(loads_->path(), path_);
+        ASSERT_NO_FATAL_FAILURE(expectLoaded(match.state(), kStepOffset));
     }
 
     // Most loads write nothing that must reach the disk: the writes of the
     // Defaults command and of the dialog's Save each wait for the disk, so
-    // they stay a small share.
-    void MenuLoad(match::MatchState& state, match::MatchWindow& window, std::mt19937& rng) override
+    // they stay a small share. The match is the one the start-up load bound
+    // the loads to.
+    void menuLoad(match::Match& match, std::mt19937& rng) override
     {
-        const int kind = Pick(rng, 0, 19);
+        const int kind = pick(rng, 0, 19);
         if (kind == 0) {
-            options::LoadDefaults(state, window);
-            expected_ = Defaults();
+            loads_->restoreDefaults();
+            expected_ = defaults();
             ++defaultsLoads;
-            return ExpectLoaded(state, window, options::kDefaultsStepOffset);
+            return expectLoaded(match.state(), kDefaultsStepOffset);
         }
         if (kind == 1)
-            SaveFromDialog(rng);
+            saveFromDialog(rng);
         else if (kind == 2) {
             // The file deleted while the game runs: every read falls back
             // to the text of the previous load.
             std::filesystem::remove(path_);
             ++loadsWithoutFile;
         } else if (kind > 8)
-            EditByHand(rng, true);
+            editByHand(rng, true);
         // Otherwise the dialog was closed without saving.
-        options::SettingsLoad(state, window);
+        loads_->loadAfterSettings();
         ++settingsLoads;
-        ExpectLoaded(state, window, options::kStepOffset);
+        expectLoaded(match.state(), kStepOffset);
     }
 
     int firstStarts = 0;
@@ -113,89 +129,82 @@ public:
     int loadsWithoutFile = 0;
 
 private:
-    static Settings Defaults()
+    static Settings defaults()
     {
-        return {"Player1", "Player2", options::kDefaultSetting, options::kDefaultSetting,
-                options::kDefaultSetting};
+        return {"Player1", "Player2", options::kDefaultSetting, options::kDefaultSetting, options::kDefaultSetting};
     }
 
-    static std::string RandomName(std::mt19937& rng)
+    static std::string randomName(std::mt19937& rng)
     {
         static const char* const kStems[] = {"", "Ann", "Boris", "Игрок", "P", "player two"};
-        std::string name = kStems[Pick(rng, 0, 5)];
-        if (Pick(rng, 0, 1) == 0)
-            name += std::to_string(Pick(rng, 0, 99));
+        std::string name = kStems[pick(rng, 0, 5)];
+        if (pick(rng, 0, 1) == 0)
+            name += std::to_string(pick(rng, 0, 99));
         return name;
     }
 
     // What the dialog's Save writes: all five keys, numbers in 1 to 10.
-    void SaveFromDialog(std::mt19937& rng)
+    void saveFromDialog(std::mt19937& rng)
     {
-        expected_ = {RandomName(rng), RandomName(rng), Pick(rng, 1, 10), Pick(rng, 1, 10),
-                     Pick(rng, 1, 10)};
-        platform::TIniFile ini(path_);
-        ini.WriteString(options::kSection, options::kName1Key, expected_.name1);
-        ini.WriteString(options::kSection, options::kName2Key, expected_.name2);
-        ini.WriteString(options::kSection, options::kSpeedBallKey, std::to_string(expected_.ballSpeed));
-        ini.WriteString(options::kSection, options::kSpeedKey, std::to_string(expected_.paddleSpeed));
-        ini.WriteString(options::kSection, options::kScoreKey, std::to_string(expected_.winScore));
+        expected_ = {randomName(rng), randomName(rng), pick(rng, 1, 10), pick(rng, 1, 10), pick(rng, 1, 10)};
+        options::writeOptions(path_, {expected_.name1, expected_.name2, std::to_string(expected_.ballSpeed),
+                                      std::to_string(expected_.paddleSpeed), std::to_string(expected_.targetScore)});
     }
 
     // A file rewritten whole in a text editor: a comment, blanks around the
     // "=", quoted values, LF or CRLF, numbers in range or out of it, and
     // keys left out when a previous load can stand in for them.
-    void EditByHand(std::mt19937& rng, bool mayLeaveOutNumbers)
+    void editByHand(std::mt19937& rng, bool mayLeaveOutNumbers)
     {
         ++handEdits;
-        const std::string eol = Pick(rng, 0, 1) ? "\r\n" : "\n";
+        const std::string eol = pick(rng, 0, 1) ? "\r\n" : "\n";
         std::string file = "; edited by hand" + eol + "[Options]" + eol;
         const auto line = [&](const char* key, const std::string& value) {
-            const bool quoted = value.starts_with(' ') || Pick(rng, 0, 2) == 0;
-            file += std::string(key) + (Pick(rng, 0, 1) ? " = " : "=");
+            const bool quoted = value.starts_with(' ') || pick(rng, 0, 2) == 0;
+            file += std::string(key) + (pick(rng, 0, 1) ? " = " : "=");
             file += quoted ? '"' + value + '"' : value;
             file += eol;
         };
         const auto name = [&](const char* key, std::string& expected) {
-            if (Pick(rng, 0, 4) == 0)
+            if (pick(rng, 0, 4) == 0)
                 return;
-            expected = RandomName(rng);
+            expected = randomName(rng);
             line(key, expected);
         };
         const auto number = [&](const char* key, int& expected) {
-            const int kind = Pick(rng, 0, 5);
+            const int kind = pick(rng, 0, 5);
             if (kind == 0 && mayLeaveOutNumbers)
                 return;
             if (kind < 3) {
-                expected = Pick(rng, 1, 10);
+                expected = pick(rng, 1, 10);
                 return line(key, std::to_string(expected));
             }
             const int last = static_cast<int>(std::size(kHandEditedNumbers)) - 1;
-            const HandEditedNumber& edit = kHandEditedNumbers[Pick(rng, 0, last)];
+            const HandEditedNumber& edit = kHandEditedNumbers[pick(rng, 0, last)];
             expected = edit.setting;
             line(key, edit.text);
         };
-        name(options::kName1Key, expected_.name1);
-        name(options::kName2Key, expected_.name2);
-        number(options::kSpeedBallKey, expected_.ballSpeed);
-        number(options::kSpeedKey, expected_.paddleSpeed);
-        number(options::kScoreKey, expected_.winScore);
-        file_test::WriteBytes(path_, file);
+        name(kName1Key, expected_.name1);
+        name(kName2Key, expected_.name2);
+        number(kBallSpeedKey, expected_.ballSpeed);
+        number(kPaddleSpeedKey, expected_.paddleSpeed);
+        number(kTargetScoreKey, expected_.targetScore);
+        file_test::writeBytes(path_, file);
     }
 
-    void ExpectLoaded(const match::MatchState& state, match::MatchWindow& window, int stepOffset)
+    void expectLoaded(const match::MatchState& state, int stepOffset)
     {
-        ASSERT_EQ(state.PlayerName1, expected_.name1);
-        ASSERT_EQ(state.PlayerName2, expected_.name2);
-        ASSERT_EQ(window.Label1().Caption(), expected_.name1);
-        ASSERT_EQ(window.Label2().Caption(), expected_.name2);
-        ASSERT_EQ(state.BallDX, expected_.ballSpeed);
-        ASSERT_EQ(state.BallDY, expected_.ballSpeed);
-        ASSERT_EQ(state.PlayerStep, expected_.paddleSpeed + stepOffset);
-        ASSERT_EQ(state.WinScore, expected_.winScore);
+        ASSERT_EQ(state.name1, expected_.name1);
+        ASSERT_EQ(state.name2, expected_.name2);
+        ASSERT_EQ(state.ballVelocity.dx, expected_.ballSpeed);
+        ASSERT_EQ(state.ballVelocity.dy, expected_.ballSpeed);
+        ASSERT_EQ(state.paddleStep, expected_.paddleSpeed + stepOffset);
+        ASSERT_EQ(state.targetScore, expected_.targetScore);
     }
 
     std::string path_;
     Settings expected_;
+    std::optional<options::MatchOptions> loads_;
 };
 
 struct MemorySample {
@@ -205,7 +214,7 @@ struct MemorySample {
 
 // The bytes the program holds allocated: AddressSanitizer's allocator
 // replaces malloc's arenas, so under it malloc's own figures stay empty.
-std::size_t HeapInUse()
+std::size_t heapInUse()
 {
 #ifdef QUOV_SOAK_UNDER_ASAN
     return __sanitizer_get_current_allocated_bytes();
@@ -214,11 +223,11 @@ std::size_t HeapInUse()
 #endif
 }
 
-MemorySample SampleMemory()
+MemorySample sampleMemory()
 {
     MemorySample sample;
     // Before the read of statm, whose stream allocates.
-    sample.heapBytes = HeapInUse();
+    sample.heapBytes = heapInUse();
     // Printed, not asserted: under AddressSanitizer the resident size climbs
     // while the quarantine of freed blocks fills.
     std::ifstream statm("/proc/self/statm");
@@ -229,13 +238,13 @@ MemorySample SampleMemory()
     return sample;
 }
 
-void Print(const char* what, int ticks, const MemorySample& sample)
+void printSample(const char* what, int ticks, const MemorySample& sample)
 {
     std::printf("soak %s at %d ticks: heap in use %zu B, resident %zu KiB\n", what, ticks, sample.heapBytes,
                 sample.residentKiB);
 }
 
-void Add(match_test::PlayCounts& total, const match_test::PlayCounts& session)
+void addCounts(match_test::PlayCounts& total, const match_test::PlayCounts& session)
 {
     total.ticks += session.ticks;
     total.runningTicks += session.runningTicks;
@@ -274,17 +283,17 @@ TEST(MatchSoak, AMillionTicksOfLoadedPlayKeepTheRulesAndTheHeap)
         ASSERT_FALSE(HasFatalFailure());
         const int sessionEnd = kSoakTicks / kSessions * static_cast<int>(seed);
         while (total.runningTicks + play.counts.runningTicks < sessionEnd) {
-            ASSERT_NO_FATAL_FAILURE(play.Step());
+            ASSERT_NO_FATAL_FAILURE(play.step());
             const int soaked = total.runningTicks + play.counts.runningTicks;
             if (soaked < nextSample)
                 continue;
-            last = SampleMemory();
+            last = sampleMemory();
             if (soaked == kSampleEvery)
                 warmUp = last;
-            Print(soaked == kSampleEvery ? "warm-up" : "sample", soaked, last);
+            printSample(soaked == kSampleEvery ? "warm-up" : "sample", soaked, last);
             nextSample += kSampleEvery;
         }
-        Add(total, play.counts);
+        addCounts(total, play.counts);
     }
 
     std::printf("soak: %d running ticks (%d in all, %d held to the bounds), %d wins, %d loads (%d first starts, %d Defaults, %d "

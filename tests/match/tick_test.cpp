@@ -1,55 +1,61 @@
-#include "match/tick.h"
+#include "match/match.h"
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "fake_match_window.h"
 #include "positions.h"
-#include "match/commands.h"
-#include "match/paddle_keys.h"
-#include "match/serve_layout.h"
+#include "recording_announcer.h"
 
 namespace {
 
-using match::Timer1Timer;
+// The serve layout of a window at this outer size, as the match lays it out.
+match::MatchState servedAt(match::Size outerSize)
+{
+    match::Match served;
+    served.resize(outerSize);
+    return served.state();
+}
 
 // A 750 by 500 window in the serve layout, play running, a target score far
-// enough away that no case ends the match unless it means to.
+// enough away that no case ends the match unless it means to. Each test
+// edits `start`, then plays from it.
 class TickTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        match::ResetPositions(window);
-        state.Running = 1;
-        state.WinScore = 100;
-        state.PlayerName1 = "Player1";
-        state.PlayerName2 = "Player2";
+        start = servedAt({750, 500});
+        start.running = true;
+        start.targetScore = 100;
+        start.name1 = "Player1";
+        start.name2 = "Player2";
     }
 
-    void Serve(int8_t speed)
-    {
-        state.BallDX = speed;
-        state.BallDY = speed;
-    }
+    void serve(int8_t speed) { start.ballVelocity = {speed, speed}; }
 
-    void Ticks(int n)
+    void begin() { match = match::Match(start); }
+
+    void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
-            Timer1Timer(state, window);
+            match.tick(announcer);
     }
 
-    FakeMatchWindow window;
-    match::MatchState state;
+    const match::MatchState& now() const { return match.state(); }
+
+    match::MatchState start;
+    match::Match match;
+    RecordingAnnouncer announcer;
 };
 
 struct TickCase {
     const char* name;
-    Pos go;
-    Pos go2;
+    Pos paddle1;
+    Pos paddle2;
     Pos ball;
     int8_t dx;
     int8_t dy;
@@ -57,9 +63,9 @@ struct TickCase {
     Pos ballAfter;
     int8_t dxAfter;
     int8_t dyAfter;
-    std::string sc1After = "0";
-    std::string sc2After = "0";
-    std::string sc1Before = "0";
+    int32_t score1After = 0;
+    int32_t score2After = 0;
+    int32_t score1Before = 0;
     int32_t width = 750;
     int32_t height = 500;
     int32_t ballWidth = 16;
@@ -67,400 +73,409 @@ struct TickCase {
 
 const TickCase kTickCases[] = {
     {.name = "right side scores once",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
-     .ballAfter = {735, 205}, .dxAfter = 5, .dyAfter = 5, .sc1After = "1"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .ballAfter = {735, 205}, .dxAfter = 5, .dyAfter = 5, .score1After = 1},
     {.name = "right side turns the ball back without a second point",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 2,
-     .ballAfter = {730, 210}, .dxAfter = -5, .dyAfter = 5, .sc1After = "1"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 2,
+     .ballAfter = {730, 210}, .dxAfter = -5, .dyAfter = 5, .score1After = 1},
     {.name = "landing on 734 scores",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {729, 200}, .dx = 5, .dy = 5, .ticks = 1,
-     .ballAfter = {734, 205}, .dxAfter = 5, .dyAfter = 5, .sc1After = "1"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {729, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .ballAfter = {734, 205}, .dxAfter = 5, .dyAfter = 5, .score1After = 1},
     {.name = "landing on 733 does not score",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {728, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {728, 200}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {733, 205}, .dxAfter = 5, .dyAfter = 5},
     {.name = "left side scores once",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {3, 200}, .dx = -5, .dy = 5, .ticks = 1,
-     .ballAfter = {-2, 205}, .dxAfter = -5, .dyAfter = 5, .sc2After = "1"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {3, 200}, .dx = -5, .dy = 5, .ticks = 1,
+     .ballAfter = {-2, 205}, .dxAfter = -5, .dyAfter = 5, .score2After = 1},
     {.name = "left side turns the ball back without a second point",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {3, 200}, .dx = -5, .dy = 5, .ticks = 2,
-     .ballAfter = {3, 210}, .dxAfter = 5, .dyAfter = 5, .sc2After = "1"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {3, 200}, .dx = -5, .dy = 5, .ticks = 2,
+     .ballAfter = {3, 210}, .dxAfter = 5, .dyAfter = 5, .score2After = 1},
     {.name = "landing on exactly 0 outside paddle 1 scores and is sent back to 5",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {5, 200}, .dx = -5, .dy = 5, .ticks = 2,
-     .ballAfter = {5, 210}, .dxAfter = 5, .dyAfter = 5, .sc2After = "1"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {5, 200}, .dx = -5, .dy = 5, .ticks = 2,
+     .ballAfter = {5, 210}, .dxAfter = 5, .dyAfter = 5, .score2After = 1},
     {.name = "9 plus a point is 10",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
-     .ballAfter = {735, 205}, .dxAfter = 5, .dyAfter = 5, .sc1After = "10", .sc1Before = "9"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .ballAfter = {735, 205}, .dxAfter = 5, .dyAfter = 5, .score1After = 10, .score1Before = 9},
     {.name = "a score wraps in 32 bits",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
-     .ballAfter = {735, 205}, .dxAfter = 5, .dyAfter = 5, .sc1After = "-2147483648",
-     .sc1Before = "2147483647"},
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .ballAfter = {735, 205}, .dxAfter = 5, .dyAfter = 5, .score1After = INT32_MIN,
+     .score1Before = INT32_MAX},
     {.name = "top line",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {300, 0}, .dx = 5, .dy = -5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {300, 0}, .dx = 5, .dy = -5, .ticks = 1,
      .ballAfter = {305, 5}, .dxAfter = 5, .dyAfter = 5},
     {.name = "just below the top line nothing turns",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {300, 2}, .dx = 5, .dy = -5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {300, 2}, .dx = 5, .dy = -5, .ticks = 1,
      .ballAfter = {305, -3}, .dxAfter = 5, .dyAfter = -5},
     {.name = "bottom line at 385",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {300, 385}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {300, 385}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {305, 380}, .dxAfter = 5, .dyAfter = -5},
     {.name = "just above the bottom line nothing turns",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {300, 384}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {300, 384}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {305, 389}, .dxAfter = 5, .dyAfter = 5},
     {.name = "far beyond the bottom line the ball shakes in place and moves sideways",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {300, 420}, .dx = 5, .dy = 5, .ticks = 2,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {300, 420}, .dx = 5, .dy = 5, .ticks = 2,
      .ballAfter = {310, 420}, .dxAfter = 5, .dyAfter = 5},
     {.name = "paddle 1 turns both components",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {30, 40}, .dx = -5, .dy = -5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {30, 40}, .dx = -5, .dy = -5, .ticks = 1,
      .ballAfter = {35, 45}, .dxAfter = 5, .dyAfter = 5},
     {.name = "paddle 1 reaches the column right of it",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {36, 20}, .dx = -5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {36, 20}, .dx = -5, .dy = 5, .ticks = 1,
      .ballAfter = {41, 15}, .dxAfter = 5, .dyAfter = -5},
     {.name = "one column further right paddle 1 misses",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {37, 20}, .dx = -5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {37, 20}, .dx = -5, .dy = 5, .ticks = 1,
      .ballAfter = {32, 25}, .dxAfter = -5, .dyAfter = 5},
-    {.name = "paddle 1's span ends at Top + Height inclusive",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {30, 53}, .dx = -5, .dy = 5, .ticks = 1,
+    {.name = "paddle 1's span ends at its top plus its height inclusive",
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {30, 53}, .dx = -5, .dy = 5, .ticks = 1,
      .ballAfter = {35, 48}, .dxAfter = 5, .dyAfter = -5},
     {.name = "one pixel below paddle 1's span the ball passes",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {30, 54}, .dx = -5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {30, 54}, .dx = -5, .dy = 5, .ticks = 1,
      .ballAfter = {25, 59}, .dxAfter = -5, .dyAfter = 5},
     {.name = "paddle 2 is hit by the ball's right edge",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {689, 20}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {689, 20}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {684, 15}, .dxAfter = -5, .dyAfter = -5},
     {.name = "one column short of paddle 2 the ball passes",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {688, 20}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {688, 20}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {693, 25}, .dxAfter = 5, .dyAfter = 5},
     {.name = "paddle 2 turns a ball coming from behind",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {700, 20}, .dx = -5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {700, 20}, .dx = -5, .dy = 5, .ticks = 1,
      .ballAfter = {705, 15}, .dxAfter = 5, .dyAfter = -5},
-    {.name = "beyond paddle 2's Left no paddle is tested",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {706, 20}, .dx = -5, .dy = 5, .ticks = 1,
+    {.name = "beyond paddle 2's left edge no paddle is tested",
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {706, 20}, .dx = -5, .dy = 5, .ticks = 1,
      .ballAfter = {701, 25}, .dxAfter = -5, .dyAfter = 5},
     {.name = "both paddles in one tick cancel",
-     .go = {280, 165}, .go2 = {305, 165}, .ball = {300, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {280, 165}, .paddle2 = {305, 165}, .ball = {300, 200}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {305, 205}, .dxAfter = 5, .dyAfter = 5},
     {.name = "crossed paddles are not tested",
-     .go = {400, 165}, .go2 = {300, 165}, .ball = {410, 200}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {400, 165}, .paddle2 = {300, 165}, .ball = {410, 200}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {415, 205}, .dxAfter = 5, .dyAfter = 5},
     {.name = "a paddle hit cancels the bottom reversal",
-     .go = {280, 337}, .go2 = {705, 5}, .ball = {300, 385}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {280, 337}, .paddle2 = {705, 5}, .ball = {300, 385}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {295, 390}, .dxAfter = -5, .dyAfter = 5},
     {.name = "the right lines follow a wider window",
-     .go = {0, 5}, .go2 = {955, 5}, .ball = {980, 200}, .dx = 5, .dy = 5, .ticks = 2,
-     .ballAfter = {980, 210}, .dxAfter = -5, .dyAfter = 5, .sc1After = "1", .width = 1000},
+     .paddle1 = {0, 5}, .paddle2 = {955, 5}, .ball = {980, 200}, .dx = 5, .dy = 5, .ticks = 2,
+     .ballAfter = {980, 210}, .dxAfter = -5, .dyAfter = 5, .score1After = 1, .width = 1000},
     {.name = "the bottom line follows a taller window",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {300, 600}, .dx = 5, .dy = 5, .ticks = 1,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {300, 600}, .dx = 5, .dy = 5, .ticks = 1,
      .ballAfter = {305, 605}, .dxAfter = 5, .dyAfter = 5, .height = 800},
     {.name = "a 20-pixel ball turns back before the point line",
-     .go = {0, 5}, .go2 = {705, 5}, .ball = {726, 200}, .dx = 5, .dy = 5, .ticks = 2,
+     .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {726, 200}, .dx = 5, .dy = 5, .ticks = 2,
      .ballAfter = {726, 210}, .dxAfter = -5, .dyAfter = 5, .ballWidth = 20},
 };
 
 TEST_F(TickTest, Table)
 {
+    const match::MatchState served = start;
     for (const TickCase& c : kTickCases) {
         SCOPED_TRACE(c.name);
-        window.width = c.width;
-        window.height = c.height;
-        window.ballBox = platform::PlainControl{0, 0, c.ballWidth, 30};
-        Place(window.go(), c.go);
-        Place(window.go2(), c.go2);
-        Place(window.ball(), c.ball);
-        window.sc1().SetCaption(c.sc1Before);
-        window.sc2().SetCaption("0");
-        state.BallDX = c.dx;
-        state.BallDY = c.dy;
+        start = served;
+        start.outerSize = {c.width, c.height};
+        start.ball.width = c.ballWidth;
+        place(start.paddle1, c.paddle1);
+        place(start.paddle2, c.paddle2);
+        place(start.ball, c.ball);
+        start.score1 = c.score1Before;
+        start.ballVelocity = {c.dx, c.dy};
+        begin();
 
-        Ticks(c.ticks);
+        ticks(c.ticks);
 
-        EXPECT_EQ(PosOf(window.ball()), c.ballAfter);
-        EXPECT_EQ(state.BallDX, c.dxAfter);
-        EXPECT_EQ(state.BallDY, c.dyAfter);
-        EXPECT_EQ(window.sc1().Caption(), c.sc1After);
-        EXPECT_EQ(window.sc2().Caption(), c.sc2After);
-        EXPECT_EQ(PosOf(window.go()), c.go) << "the tick never moves a paddle";
-        EXPECT_EQ(PosOf(window.go2()), c.go2) << "the tick never moves a paddle";
-        EXPECT_TRUE(window.messages.empty());
+        EXPECT_EQ(posOf(now().ball), c.ballAfter);
+        EXPECT_EQ(now().ballVelocity.dx, c.dxAfter);
+        EXPECT_EQ(now().ballVelocity.dy, c.dyAfter);
+        EXPECT_EQ(now().score1, c.score1After);
+        EXPECT_EQ(now().score2, c.score2After);
+        EXPECT_EQ(posOf(now().paddle1), c.paddle1) << "the tick never moves a paddle";
+        EXPECT_EQ(posOf(now().paddle2), c.paddle2) << "the tick never moves a paddle";
+        EXPECT_TRUE(announcer.messages.empty());
     }
 }
 
+// A ball about to score and a score at the target: while play is stopped
+// the ball stays, and neither a point nor a win follows.
 TEST_F(TickTest, NothingHappensWhileNotRunning)
 {
-    state.Running = 0;
-    state.WinScore = 5;
-    Serve(5);
-    Place(window.ball(), {735, 400});
-    window.sc1().SetCaption("5");
+    start.running = false;
+    start.targetScore = 5;
+    serve(5);
+    place(start.ball, {735, 400});
+    start.score1 = 5;
+    begin();
 
-    Ticks(3);
+    ticks(3);
 
-    EXPECT_EQ(PosOf(window.ball()), (Pos{735, 400}));
-    EXPECT_EQ(state.BallDX, 5);
-    EXPECT_EQ(state.BallDY, 5);
-    EXPECT_EQ(window.sc1().Caption(), "5");
-    EXPECT_EQ(window.sc2().Caption(), "0");
-    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(posOf(now().ball), (Pos{735, 400}));
+    EXPECT_EQ(now().ballVelocity, (match::Velocity{5, 5}));
+    EXPECT_EQ(now().score1, 5);
+    EXPECT_EQ(now().score2, 0);
+    EXPECT_FALSE(now().running);
+    EXPECT_TRUE(announcer.messages.empty());
 }
 
 // A paddle hit at the left edge cancels the edge reversal, and the ball then
 // scores on every tick while it drifts along the edge.
 TEST_F(TickTest, CancelledLeftReversalScoresUntilTheBallGetsFree)
 {
-    Place(window.go(), {0, 45});
-    Place(window.ball(), {5, 40});
-    state.BallDX = -5;
-    state.BallDY = 5;
+    place(start.paddle1, {0, 45});
+    place(start.ball, {5, 40});
+    start.ballVelocity = {-5, 5};
+    begin();
 
     int scoringTicks = 0;
     for (int i = 0; i < 100; ++i) {
-        Timer1Timer(state, window);
-        if (window.ball().Left() >= 1)
+        match.tick(announcer);
+        if (now().ball.left >= 1)
             break;
         ++scoringTicks;
-        ASSERT_EQ(window.sc2().Caption(), std::to_string(scoringTicks));
-        ASSERT_TRUE(window.ball().Left() == 0 || window.ball().Left() == -5);
+        ASSERT_EQ(now().score2, scoringTicks);
+        ASSERT_TRUE(now().ball.left == 0 || now().ball.left == -5);
     }
 
     EXPECT_EQ(scoringTicks, 19);
-    EXPECT_EQ(window.sc2().Caption(), "19");
-    EXPECT_EQ(PosOf(window.ball()), (Pos{5, 40}));
-    EXPECT_EQ(state.BallDX, 5);
+    EXPECT_EQ(now().score2, 19);
+    EXPECT_EQ(posOf(now().ball), (Pos{5, 40}));
+    EXPECT_EQ(now().ballVelocity.dx, 5);
 }
 
 TEST_F(TickTest, CancelledLeftReversalWinsForPlayer2BeforeTheBallGetsFree)
 {
-    state.WinScore = 10;
-    Place(window.go(), {0, 45});
-    Place(window.ball(), {5, 40});
-    state.BallDX = -5;
-    state.BallDY = 5;
+    start.targetScore = 10;
+    place(start.paddle1, {0, 45});
+    place(start.ball, {5, 40});
+    start.ballVelocity = {-5, 5};
+    begin();
 
-    Ticks(10);
+    ticks(10);
 
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0], "Победил Player2!\r\nСчет: 0:10");
-    EXPECT_EQ(state.Running, 0);
+    ASSERT_EQ(announcer.messages.size(), 1u);
+    EXPECT_EQ(announcer.messages[0], "Победил Player2!\r\nСчет: 0:10");
+    EXPECT_FALSE(now().running);
 }
 
 TEST_F(TickTest, PaddleMovedOntoTheBallHoldsItUntilMovedAway)
 {
-    state.PlayerStep = 40;
-    Place(window.go(), {280, 165});
-    Place(window.ball(), {300, 200});
-    Serve(5);
+    start.paddleStep = 40;
+    place(start.paddle1, {280, 165});
+    place(start.ball, {300, 200});
+    serve(5);
+    begin();
 
     for (int i = 0; i < 6; ++i) {
-        Timer1Timer(state, window);
-        EXPECT_EQ(PosOf(window.ball()), (i % 2 == 0 ? Pos{295, 195} : Pos{300, 200}));
+        match.tick(announcer);
+        EXPECT_EQ(posOf(now().ball), (i % 2 == 0 ? Pos{295, 195} : Pos{300, 200}));
     }
-    Timer1Timer(state, window);
-    ASSERT_EQ(PosOf(window.ball()), (Pos{295, 195}));
+    match.tick(announcer);
+    ASSERT_EQ(posOf(now().ball), (Pos{295, 195}));
 
-    match::FormKeyUp(state, window, match::keys::W);
-    ASSERT_EQ(PosOf(window.go()), (Pos{280, 125}));
-    Ticks(2);
+    match.keyReleased(match::Key::Paddle1Up);
+    ASSERT_EQ(posOf(now().paddle1), (Pos{280, 125}));
+    ticks(2);
 
-    EXPECT_EQ(PosOf(window.ball()), (Pos{285, 185}));
-    EXPECT_EQ(state.BallDX, -5);
-    EXPECT_EQ(state.BallDY, -5);
+    EXPECT_EQ(posOf(now().ball), (Pos{285, 185}));
+    EXPECT_EQ(now().ballVelocity, (match::Velocity{-5, -5}));
 }
 
 // A returned ball retraces its path, so with both paddles left in place the
 // rally never ends.
 TEST_F(TickTest, ServeAtSpeed5ShuttlesBetweenThePaddlesForEver)
 {
-    Serve(5);
+    serve(5);
+    begin();
     std::set<std::pair<int32_t, int32_t>> turns;
     int turnCount = 0;
     for (int i = 0; i < 5000; ++i) {
-        const Pos before = PosOf(window.ball());
-        const int8_t dx = state.BallDX;
-        Timer1Timer(state, window);
-        if (state.BallDX != dx) {
+        const Pos before = posOf(now().ball);
+        const int8_t dx = now().ballVelocity.dx;
+        match.tick(announcer);
+        if (now().ballVelocity.dx != dx) {
             turns.insert({before.left, before.top});
             ++turnCount;
         }
     }
 
-    EXPECT_EQ(window.sc1().Caption(), "0");
-    EXPECT_EQ(window.sc2().Caption(), "0");
+    EXPECT_EQ(now().score1, 0);
+    EXPECT_EQ(now().score2, 0);
     EXPECT_EQ(turns, (std::set<std::pair<int32_t, int32_t>>{{25, 50}, {695, 50}}));
     EXPECT_GT(turnCount, 30);
 }
 
 TEST_F(TickTest, ServeAtSpeed7GetsBehindPaddle2AndScoresTwiceInOnePass)
 {
-    Serve(7);
+    serve(7);
+    begin();
     bool hitFromBehind = false;
-    for (int i = 0; i < 1000 && window.ball().Left() < 600; ++i)
-        Timer1Timer(state, window);
-    for (int i = 0; i < 1000 && window.ball().Left() >= 100; ++i) {
-        const int32_t x = window.ball().Left();
-        const int8_t dx = state.BallDX;
-        Timer1Timer(state, window);
-        hitFromBehind |= dx < 0 && state.BallDX > 0 && x < window.Width() - 16;
+    for (int i = 0; i < 1000 && now().ball.left < 600; ++i)
+        match.tick(announcer);
+    for (int i = 0; i < 1000 && now().ball.left >= 100; ++i) {
+        const int32_t x = now().ball.left;
+        const int8_t dx = now().ballVelocity.dx;
+        match.tick(announcer);
+        hitFromBehind |= dx < 0 && now().ballVelocity.dx > 0 && x < now().outerSize.width - 16;
     }
 
     EXPECT_TRUE(hitFromBehind);
-    EXPECT_EQ(window.sc1().Caption(), "2");
-    EXPECT_EQ(window.sc2().Caption(), "0");
+    EXPECT_EQ(now().score1, 2);
+    EXPECT_EQ(now().score2, 0);
 }
 
+// The ball starts from its serve place below paddle 1's serve position.
 TEST_F(TickTest, CrossedPaddlesLetTheBallBounceOffTheLinesAlone)
 {
-    Place(window.go(), {400, 5});
-    Place(window.go2(), {300, 5});
-    match::ServeBall(window);
-    Serve(5);
+    place(start.paddle1, {400, 5});
+    place(start.paddle2, {300, 5});
+    serve(5);
+    begin();
 
     for (int i = 0; i < 5000; ++i) {
-        const Pos before = PosOf(window.ball());
-        const int8_t dx = state.BallDX;
-        const int8_t dy = state.BallDY;
-        Timer1Timer(state, window);
+        const Pos before = posOf(now().ball);
+        const match::Velocity velocity = now().ballVelocity;
+        match.tick(announcer);
         const bool side = before.left <= 0 || before.left >= 734;
         const bool topOrBottom = before.top <= 0 || before.top >= 385;
-        ASSERT_EQ(state.BallDX != dx, side) << before;
-        ASSERT_EQ(state.BallDY != dy, topOrBottom) << before;
+        ASSERT_EQ(now().ballVelocity.dx != velocity.dx, side) << before;
+        ASSERT_EQ(now().ballVelocity.dy != velocity.dy, topOrBottom) << before;
     }
 
-    EXPECT_NE(window.sc1().Caption(), "0");
-    EXPECT_NE(window.sc2().Caption(), "0");
+    EXPECT_NE(now().score1, 0);
+    EXPECT_NE(now().score2, 0);
 }
 
 TEST_F(TickTest, ReversingMinus128KeepsItAndPlayGoesOn)
 {
-    state.WinScore = 127;
-    state.BallDX = -128;
-    state.BallDY = -128;
-    Place(window.ball(), {0, 200});
+    start.targetScore = 127;
+    start.ballVelocity = {-128, -128};
+    place(start.ball, {0, 200});
+    begin();
 
-    Ticks(120);
+    ticks(120);
 
-    EXPECT_EQ(state.BallDX, -128);
-    EXPECT_EQ(state.BallDY, -128);
-    EXPECT_EQ(PosOf(window.ball()), (Pos{-128 * 120, 200 - 128 * 120}));
-    EXPECT_EQ(window.sc2().Caption(), "120");
+    EXPECT_EQ(now().ballVelocity, (match::Velocity{-128, -128}));
+    EXPECT_EQ(posOf(now().ball), (Pos{-128 * 120, 200 - 128 * 120}));
+    EXPECT_EQ(now().score2, 120);
 }
 
 TEST_F(TickTest, PositionsWrapInThirtyTwoBits)
 {
-    state.BallDX = -128;
-    state.BallDY = 100;
-    Place(window.ball(), {INT32_MIN + 10, INT32_MAX - 50});
+    start.ballVelocity = {-128, 100};
+    place(start.ball, {INT32_MIN + 10, INT32_MAX - 50});
+    begin();
 
-    Timer1Timer(state, window);
+    match.tick(announcer);
 
-    EXPECT_EQ(PosOf(window.ball()), (Pos{INT32_MAX - 117, INT32_MAX - 150}));
-    EXPECT_EQ(state.BallDY, -100);
-    EXPECT_EQ(window.sc1().Caption(), "1");
-    EXPECT_EQ(window.sc2().Caption(), "0");
+    EXPECT_EQ(posOf(now().ball), (Pos{INT32_MAX - 117, INT32_MAX - 150}));
+    EXPECT_EQ(now().ballVelocity.dy, -100);
+    EXPECT_EQ(now().score1, 1);
+    EXPECT_EQ(now().score2, 0);
 }
 
-// Ends a match with a win: WinScore 5, the scores 4 and 3, the ball at the
-// right side. Ticks that arrive while the message is open are run too.
+// Ends a match with a win: target score 5, the scores 4 and 3, the ball at
+// the right side. Ticks that arrive while the message is open are run too.
 class WinTest : public TickTest {
 protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        state.WinScore = 5;
-        Serve(5);
-        window.onMessage = [this] {
-            ballWhileOpen = PosOf(window.ball());
-            runningWhileOpen = state.Running;
-            Ticks(3);
-            ballAfterNestedTicks = PosOf(window.ball());
+        start.targetScore = 5;
+        serve(5);
+        announcer.onMessage = [this] {
+            ballWhileOpen = posOf(now().ball);
+            runningWhileOpen = now().running;
+            ticks(3);
+            ballAfterNestedTicks = posOf(now().ball);
         };
     }
 
-    void WinForPlayer1()
+    void winForPlayer1()
     {
-        window.sc1().SetCaption("4");
-        window.sc2().SetCaption("3");
-        Place(window.ball(), {730, 200});
-        Timer1Timer(state, window);
+        start.score1 = 4;
+        start.score2 = 3;
+        place(start.ball, {730, 200});
+        begin();
+        match.tick(announcer);
     }
 
     Pos ballWhileOpen{};
     Pos ballAfterNestedTicks{};
-    int runningWhileOpen = -1;
+    // Starts true so that only an announcement made with play stopped
+    // leaves it false.
+    bool runningWhileOpen = true;
 };
 
 const char kPlayer1Won[] = "Победил Player1!\r\nСчет: 5:3";
 
 TEST_F(WinTest, AnnouncesStopsAndServes)
 {
-    Place(window.go(), {0, 245});
+    place(start.paddle1, {0, 245});
 
-    WinForPlayer1();
+    winForPlayer1();
 
-    ASSERT_EQ(window.messages, std::vector<std::string>{kPlayer1Won});
-    EXPECT_EQ(runningWhileOpen, 0);
+    ASSERT_EQ(announcer.messages, std::vector<std::string>{kPlayer1Won});
+    EXPECT_FALSE(runningWhileOpen);
     EXPECT_EQ(ballWhileOpen, (Pos{735, 205}));
     EXPECT_EQ(ballAfterNestedTicks, ballWhileOpen) << "ticks during the message must do nothing";
-    EXPECT_EQ(state.Running, 0);
-    EXPECT_EQ(PosOf(window.ball()), (Pos{100, 365}));
-    EXPECT_EQ(PosOf(window.go()), (Pos{0, 245}));
-    EXPECT_EQ(window.sc1().Caption(), "5");
-    EXPECT_EQ(window.sc2().Caption(), "3");
-    EXPECT_EQ(state.BallDX, 5);
+    EXPECT_FALSE(now().running);
+    EXPECT_EQ(posOf(now().ball), (Pos{100, 365}));
+    EXPECT_EQ(posOf(now().paddle1), (Pos{0, 245}));
+    EXPECT_EQ(now().score1, 5);
+    EXPECT_EQ(now().score2, 3);
+    EXPECT_EQ(now().ballVelocity.dx, 5);
 }
 
 TEST_F(WinTest, EveryResumeAnnouncesTheSameWinAgain)
 {
-    state.PlayerStep = 40;
-    Place(window.go(), {0, 325});
-    WinForPlayer1();
-    ASSERT_EQ(PosOf(window.ball()), (Pos{100, 445}));
+    start.paddleStep = 40;
+    place(start.paddle1, {0, 325});
+    winForPlayer1();
+    ASSERT_EQ(posOf(now().ball), (Pos{100, 445}));
 
-    // A key release resumes play; S moves paddle 1 first, and the ball is
+    // A key release resumes play; paddle 1 moves down first, and the ball is
     // then served below the bottom line.
-    match::FormKeyUp(state, window, match::keys::S);
-    Timer1Timer(state, window);
+    match.keyReleased(match::Key::Paddle1Down);
+    match.tick(announcer);
     EXPECT_EQ(ballWhileOpen, (Pos{105, 440}));
-    EXPECT_EQ(PosOf(window.ball()), (Pos{100, 485}));
+    EXPECT_EQ(posOf(now().ball), (Pos{100, 485}));
 
-    match::Continue(state);
-    Timer1Timer(state, window);
+    match.continuePlay();
+    match.tick(announcer);
     EXPECT_EQ(ballWhileOpen, (Pos{105, 490}));
-    EXPECT_EQ(PosOf(window.ball()), (Pos{100, 485}));
+    EXPECT_EQ(posOf(now().ball), (Pos{100, 485}));
 
-    EXPECT_EQ(window.messages, (std::vector<std::string>(3, kPlayer1Won)));
-    EXPECT_EQ(state.Running, 0);
-    EXPECT_EQ(window.sc1().Caption(), "5");
+    EXPECT_EQ(announcer.messages, (std::vector<std::string>(3, kPlayer1Won)));
+    EXPECT_FALSE(now().running);
+    EXPECT_EQ(now().score1, 5);
 
-    match::Restart(state, window);
-    Ticks(10);
-    EXPECT_EQ(window.messages.size(), 3u);
+    match.restart();
+    ticks(10);
+    EXPECT_EQ(announcer.messages.size(), 3u);
 }
 
 TEST_F(WinTest, Player2sMessageStillGivesPlayer1sScoreFirst)
 {
-    window.sc1().SetCaption("2");
-    window.sc2().SetCaption("4");
-    Place(window.ball(), {3, 200});
-    state.BallDX = -5;
+    start.score1 = 2;
+    start.score2 = 4;
+    place(start.ball, {3, 200});
+    start.ballVelocity.dx = -5;
+    begin();
 
-    Timer1Timer(state, window);
+    match.tick(announcer);
 
-    EXPECT_EQ(window.messages, std::vector<std::string>{"Победил Player2!\r\nСчет: 2:5"});
-    EXPECT_EQ(state.Running, 0);
-    EXPECT_EQ(PosOf(window.ball()), (Pos{100, 125}));
+    EXPECT_EQ(announcer.messages, std::vector<std::string>{"Победил Player2!\r\nСчет: 2:5"});
+    EXPECT_FALSE(now().running);
+    EXPECT_EQ(posOf(now().ball), (Pos{100, 125}));
 }
 
 TEST_F(WinTest, TargetScore0AnnouncesBothPlayersServingBetween)
 {
-    state.WinScore = 0;
+    start.targetScore = 0;
     std::vector<Pos> ballAtMessage;
-    window.onMessage = [&] { ballAtMessage.push_back(PosOf(window.ball())); };
+    announcer.onMessage = [&] { ballAtMessage.push_back(posOf(now().ball)); };
+    begin();
 
-    Timer1Timer(state, window);
+    match.tick(announcer);
 
-    EXPECT_EQ(window.messages, (std::vector<std::string>{"Победил Player1!\r\nСчет: 0:0",
-                                                         "Победил Player2!\r\nСчет: 0:0"}));
+    EXPECT_EQ(announcer.messages, (std::vector<std::string>{"Победил Player1!\r\nСчет: 0:0",
+                                                            "Победил Player2!\r\nСчет: 0:0"}));
     EXPECT_EQ(ballAtMessage, (std::vector<Pos>{{105, 130}, {100, 125}}));
-    EXPECT_EQ(state.Running, 0);
+    EXPECT_FALSE(now().running);
 }
 
 }  // namespace

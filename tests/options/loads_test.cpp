@@ -7,39 +7,41 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
-#include "fake_match_window.h"
 #include "file_test_support.h"
 #include "first_start_file.h"
+#include "match/match.h"
 #include "platform/errors.h"
+#include "positions.h"
 
 namespace {
 
-using file_test::ReadBytes;
-using file_test::WriteBytes;
+using file_test::readBytes;
+using file_test::writeBytes;
 
 struct Numbers {
-    int BallDX;
-    int BallDY;
-    int PlayerStep;
-    int WinScore;
+    int ballDx;
+    int ballDy;
+    int paddleStep;
+    int targetScore;
     bool operator==(const Numbers&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Numbers& n)
 {
-    return out << "{BallDX " << n.BallDX << ", BallDY " << n.BallDY << ", PlayerStep " << n.PlayerStep
-               << ", WinScore " << n.WinScore << "}";
+    return out << "{ballDx " << n.ballDx << ", ballDy " << n.ballDy << ", paddleStep " << n.paddleStep
+               << ", targetScore " << n.targetScore << "}";
 }
 
-Numbers NumbersOf(const match::MatchState& state)
+Numbers numbersOf(const match::MatchState& state)
 {
-    return {state.BallDX, state.BallDY, state.PlayerStep, state.WinScore};
+    return {state.ballVelocity.dx, state.ballVelocity.dy, state.paddleStep, state.targetScore};
 }
 
 // The message of the platform error the load raised, or "" when it ran through.
-std::string FailureOf(const std::function<void()>& load)
+std::string failureOf(const std::function<void()>& load)
 {
     try {
         load();
@@ -49,10 +51,21 @@ std::string FailureOf(const std::function<void()>& load)
     }
 }
 
-std::string OptionsText(const std::string& speedBall, const std::string& speed, const std::string& score)
+std::string optionsText(const std::string& speedBall, const std::string& speed, const std::string& score)
 {
     return "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=" + speedBall + "\r\nspeed=" + speed + "\r\nscore=" + score
         + "\r\n";
+}
+
+// The main window's smallest outer size, which a restart lays the serve out on.
+constexpr match::Size kOuterSize{750, 500};
+
+// A match as the main window creates it: nothing loaded yet, play stopped.
+match::MatchState createdMatch()
+{
+    match::MatchState state;
+    state.outerSize = kOuterSize;
+    return state;
 }
 
 class LoadsTest : public ::testing::Test {
@@ -60,69 +73,69 @@ protected:
     file_test::TempDir dir;
     file_test::CurrentDirGuard cwdGuard;
     const std::string path = dir / "Options.ini";
-    match::MatchState state;
-    FakeMatchWindow window;
+    match::Match match{createdMatch()};
+    options::MatchOptions options{match};
 
     void SetUp() override { ASSERT_EQ(chdir(dir.path().c_str()), 0); }
 
+    const match::MatchState& state() const { return match.state(); }
+
     // A match under way: points scored, the ball and paddles away from the
     // serve layout.
-    void MidMatch(uint8_t running)
+    void midMatch(bool running)
     {
-        window.sc1Text.SetCaption("3");
-        window.sc2Text.SetCaption("4");
-        window.ballBox.SetLeft(400);
-        window.ballBox.SetTop(300);
-        window.goBox.SetTop(200);
-        window.go2Box.SetTop(250);
-        state.Running = running;
+        match::MatchState underWay = state();
+        underWay.score1 = 3;
+        underWay.score2 = 4;
+        place(underWay.ball, {400, 300});
+        underWay.paddle1.top = 200;
+        underWay.paddle2.top = 250;
+        underWay.running = running;
+        match = match::Match(underWay);
     }
 
-    bool MatchUntouched(uint8_t running) const
+    bool matchUntouched(bool running) const
     {
-        return state.Running == running && window.sc1Text.Caption() == "3" && window.sc2Text.Caption() == "4"
-            && window.ballBox.Left() == 400 && window.ballBox.Top() == 300 && window.goBox.Top() == 200
-            && window.go2Box.Top() == 250;
+        return state().running == running && state().score1 == 3 && state().score2 == 4
+            && posOf(state().ball) == Pos{400, 300} && state().paddle1.top == 200 && state().paddle2.top == 250;
     }
 
-    bool Restarted() const
+    bool restarted() const
     {
-        return state.Running == 1 && window.sc1Text.Caption() == "0" && window.sc2Text.Caption() == "0"
-            && window.goBox.Left() == 0 && window.goBox.Top() == 5 && window.go2Box.Left() == window.width - 45
-            && window.go2Box.Top() == 5 && window.ballBox.Left() == 100 && window.ballBox.Top() == 125;
+        return state().running && state().score1 == 0 && state().score2 == 0 && posOf(state().paddle1) == Pos{0, 5}
+            && posOf(state().paddle2) == Pos{kOuterSize.width - 45, 5} && posOf(state().ball) == Pos{100, 125};
     }
 };
 
-TEST_F(LoadsTest, FirstStartWritesTheDefaultsAndShowsThem)
+TEST_F(LoadsTest, FirstStartWritesTheDefaultsAndLoadsThem)
 {
-    options::StartupLoad(state, window);
+    options.loadAtStartup();
 
-    EXPECT_EQ(state.OptionsPath, path);
-    EXPECT_EQ(ReadBytes(path), kFirstStartFile);
-    EXPECT_EQ(window.label1Text.Caption(), "Player1");
-    EXPECT_EQ(window.label2Text.Caption(), "Player2");
-    EXPECT_EQ(NumbersOf(state), (Numbers{5, 5, 40, 5}));
-    EXPECT_EQ(state.Running, 0);
-    EXPECT_EQ(window.sc1Text.Caption(), "0");
-    EXPECT_EQ(window.ballBox.Left(), 352);
-    EXPECT_EQ(window.ballBox.Top(), 184);
+    EXPECT_EQ(options.path(), path);
+    EXPECT_EQ(readBytes(path), kFirstStartFile);
+    EXPECT_EQ(state().name1, "Player1");
+    EXPECT_EQ(state().name2, "Player2");
+    EXPECT_EQ(numbersOf(state()), (Numbers{5, 5, 40, 5}));
+    EXPECT_FALSE(state().running);
+    EXPECT_EQ(state().score1, 0);
+    EXPECT_EQ(posOf(state().ball), (Pos{352, 184}));
 }
 
 TEST_F(LoadsTest, StartupOnAnEmptyFileWritesNothingAndFailsOnTheEmptyText)
 {
-    WriteBytes(path, "");
-    EXPECT_EQ(FailureOf([&] { options::StartupLoad(state, window); }), "'' is not a valid integer value");
-    EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(NumbersOf(state), (Numbers{0, 0, 0, 0}));
-    EXPECT_EQ(window.label1Text.Caption(), "");
+    writeBytes(path, "");
+    EXPECT_EQ(failureOf([&] { options.loadAtStartup(); }), "'' is not a valid integer value");
+    EXPECT_EQ(readBytes(path), "");
+    EXPECT_EQ(numbersOf(state()), (Numbers{0, 0, 0, 0}));
+    EXPECT_EQ(state().name1, "");
 }
 
-TEST_F(LoadsTest, StartupWithoutNameKeysShowsEmptyNames)
+TEST_F(LoadsTest, StartupWithoutNameKeysLoadsEmptyNames)
 {
-    WriteBytes(path, "[Options]\r\nspeedball=5\r\nspeed=5\r\nscore=5\r\n");
-    EXPECT_EQ(FailureOf([&] { options::StartupLoad(state, window); }), "");
-    EXPECT_EQ(window.label1Text.Caption(), "");
-    EXPECT_EQ(window.label2Text.Caption(), "");
+    writeBytes(path, "[Options]\r\nspeedball=5\r\nspeed=5\r\nscore=5\r\n");
+    EXPECT_EQ(failureOf([&] { options.loadAtStartup(); }), "");
+    EXPECT_EQ(state().name1, "");
+    EXPECT_EQ(state().name2, "");
 }
 
 TEST_F(LoadsTest, NumbersAreNarrowedToTheirLowByteBeforeTheRangeTest)
@@ -137,17 +150,19 @@ TEST_F(LoadsTest, NumbersAreNarrowedToTheirLowByteBeforeTheRangeTest)
     };
     struct Load {
         const char* name;
-        std::function<void(match::MatchState&, match::MatchWindow&)> run;
+        void (options::MatchOptions::*run)();
     };
-    const Load loads[] = {{"start-up", options::StartupLoad}, {"settings", options::SettingsLoad}};
+    const Load loads[] = {{"start-up", &options::MatchOptions::loadAtStartup},
+                          {"settings", &options::MatchOptions::loadAfterSettings}};
+    // The Settings load reads the file whose path the start-up load formed.
+    options.loadAtStartup();
     for (const auto& load : loads) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(load.name) + " load of " + row.text);
-            WriteBytes(path, OptionsText(row.text, row.text, row.text));
-            match::MatchState fresh;
-            fresh.OptionsPath = path;
-            ASSERT_EQ(FailureOf([&] { load.run(fresh, window); }), "");
-            EXPECT_EQ(NumbersOf(fresh), (Numbers{row.played, row.played, row.played + 35, row.played}));
+            writeBytes(path, optionsText(row.text, row.text, row.text));
+            match = match::Match(createdMatch());
+            ASSERT_EQ(failureOf([&] { (options.*load.run)(); }), "");
+            EXPECT_EQ(numbersOf(state()), (Numbers{row.played, row.played, row.played + 35, row.played}));
         }
     }
 }
@@ -170,17 +185,14 @@ TEST_F(LoadsTest, FailedStartupKeepsWhatWasConvertedBeforeTheBadText)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
-        WriteBytes(path, OptionsText(row.speedBall, row.speed, row.score));
-        match::MatchState fresh;
-        FakeMatchWindow freshWindow;
-        EXPECT_EQ(FailureOf([&] { options::StartupLoad(fresh, freshWindow); }), row.message);
-        EXPECT_EQ(NumbersOf(fresh), row.after);
-        EXPECT_EQ(freshWindow.label1Text.Caption(), "Ann");
-        EXPECT_EQ(freshWindow.label2Text.Caption(), "Bob");
-        EXPECT_EQ(fresh.SpeedBallText, row.speedBall);
-        EXPECT_EQ(fresh.SpeedText, row.speed);
-        EXPECT_EQ(fresh.ScoreText, row.score);
-        EXPECT_EQ(fresh.Running, 0);
+        writeBytes(path, optionsText(row.speedBall, row.speed, row.score));
+        match = match::Match(createdMatch());
+        EXPECT_EQ(failureOf([&] { options.loadAtStartup(); }), row.message);
+        EXPECT_EQ(numbersOf(state()), row.after);
+        EXPECT_EQ(state().name1, "Ann");
+        EXPECT_EQ(state().name2, "Bob");
+        EXPECT_EQ(state().lastRead, (match::LastRead{row.speedBall, row.speed, row.score}));
+        EXPECT_FALSE(state().running);
     }
 }
 
@@ -199,36 +211,34 @@ TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
     const Row rows[] = {
         {"folder removed",
          [&](const Load& load) {
-             return file_test::RunInChild([&] {
-                 file_test::EnterRemovedDirectory(dir.path());
+             return file_test::runInChild([&] {
+                 file_test::enterRemovedDirectory(dir.path());
                  return load();
              });
          },
          "Invalid filename", false},
         {"folder without write access",
          [&](const Load& load) {
-             return file_test::RunUnprivileged([&] {
+             return file_test::runUnprivileged([&] {
                  return chdir(locked.c_str()) == 0 ? load() : std::string("cannot enter ") + locked;
              });
          },
          "File access denied", false},
-        {"no room for the defaults", [](const Load& load) { return file_test::RunWithFileSizeLimit(0, load); },
+        {"no room for the defaults", [](const Load& load) { return file_test::runWithFileSizeLimit(0, load); },
          "Unable to write to " + path, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string outcome = row.runFaulty([] {
-            match::MatchState fresh;
-            FakeMatchWindow freshWindow;
-            const std::string failure = FailureOf([&] { options::StartupLoad(fresh, freshWindow); });
-            const bool nothingRead = NumbersOf(fresh) == Numbers{0, 0, 0, 0} && fresh.PlayerName1.empty()
-                && fresh.SpeedBallText.empty() && freshWindow.label1Text.Caption().empty();
+        const std::string outcome = row.runFaulty([this] {
+            const std::string failure = failureOf([&] { options.loadAtStartup(); });
+            const bool nothingRead = numbersOf(state()) == Numbers{0, 0, 0, 0} && state().name1.empty()
+                && state().lastRead.ballSpeed.empty();
             return failure + (nothingRead ? "|nothing read" : "|read");
         });
         EXPECT_EQ(outcome, row.message + "|nothing read");
         EXPECT_EQ(std::filesystem::exists(path), row.emptyFileLeft);
         if (row.emptyFileLeft) {
-            EXPECT_EQ(ReadBytes(path), "");
+            EXPECT_EQ(readBytes(path), "");
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(locked));
@@ -236,99 +246,105 @@ TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
 
 TEST_F(LoadsTest, DefaultsRestoreTheFileAndRestartTheMatch)
 {
-    WriteBytes(path,
+    writeBytes(path,
                "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=9\r\nspeed=2\r\nscore=3\r\n"
                "[Window]\r\nleft=3\r\n");
-    options::StartupLoad(state, window);
-    MidMatch(0);
+    options.loadAtStartup();
+    midMatch(false);
 
-    EXPECT_EQ(FailureOf([&] { options::LoadDefaults(state, window); }), "");
+    EXPECT_EQ(failureOf([&] { options.restoreDefaults(); }), "");
 
-    EXPECT_EQ(ReadBytes(path), std::string(kFirstStartFile) + "[Window]\r\nleft=3\r\n");
-    EXPECT_EQ(window.label1Text.Caption(), "Player1");
-    EXPECT_EQ(window.label2Text.Caption(), "Player2");
-    EXPECT_EQ(NumbersOf(state), (Numbers{5, 5, 30, 5}));
-    EXPECT_TRUE(Restarted());
+    EXPECT_EQ(readBytes(path), std::string(kFirstStartFile) + "[Window]\r\nleft=3\r\n");
+    EXPECT_EQ(state().name1, "Player1");
+    EXPECT_EQ(state().name2, "Player2");
+    EXPECT_EQ(numbersOf(state()), (Numbers{5, 5, 30, 5}));
+    EXPECT_TRUE(restarted());
 }
 
 TEST_F(LoadsTest, DefaultsRecreateAFileThatWasRemoved)
 {
-    options::StartupLoad(state, window);
+    options.loadAtStartup();
     std::filesystem::remove(path);
-    EXPECT_EQ(FailureOf([&] { options::LoadDefaults(state, window); }), "");
-    EXPECT_EQ(ReadBytes(path), kFirstStartFile);
+    EXPECT_EQ(failureOf([&] { options.restoreDefaults(); }), "");
+    EXPECT_EQ(readBytes(path), kFirstStartFile);
 }
 
 TEST_F(LoadsTest, DefaultsOnAReadOnlyFileOnlyReportTheWrite)
 {
-    const std::string handEdited = OptionsText("9", "2", "3");
-    WriteBytes(path, handEdited);
-    options::StartupLoad(state, window);
-    MidMatch(1);
+    const std::string handEdited = optionsText("9", "2", "3");
+    writeBytes(path, handEdited);
+    options.loadAtStartup();
+    midMatch(true);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    file_test::GiveToUnprivilegedUser(path);
-    file_test::GiveToUnprivilegedUser(dir.path().string());
+    file_test::giveToUnprivilegedUser(path);
+    file_test::giveToUnprivilegedUser(dir.path().string());
 
-    const std::string outcome = file_test::RunUnprivileged([&] {
-        const std::string failure = FailureOf([&] { options::LoadDefaults(state, window); });
-        const bool untouched = MatchUntouched(1) && NumbersOf(state) == Numbers{9, 9, 37, 3}
-            && window.label1Text.Caption() == "Ann";
+    const std::string outcome = file_test::runUnprivileged([&] {
+        const std::string failure = failureOf([&] { options.restoreDefaults(); });
+        const bool untouched =
+            matchUntouched(true) && numbersOf(state()) == Numbers{9, 9, 37, 3} && state().name1 == "Ann";
         return failure + (untouched ? "|untouched" : "|changed");
     });
     EXPECT_EQ(outcome, "Unable to write to " + path + "|untouched");
-    EXPECT_EQ(ReadBytes(path), handEdited);
+    EXPECT_EQ(readBytes(path), handEdited);
 }
 
 TEST_F(LoadsTest, DefaultsWhereNoFileCanBeCreatedDoNothingElse)
 {
-    options::StartupLoad(state, window);
-    MidMatch(1);
-    state.OptionsPath = dir / "gone/Options.ini";
-    EXPECT_EQ(FailureOf([&] { options::LoadDefaults(state, window); }), "Invalid filename");
-    EXPECT_TRUE(MatchUntouched(1));
-    EXPECT_EQ(NumbersOf(state), (Numbers{5, 5, 40, 5}));
+    // The folder the game started in is removed while it runs; the path
+    // formed at start-up still names a file in it.
+    const std::string folder = dir / "gone";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    options.loadAtStartup();
+    std::filesystem::remove_all(folder);
+    midMatch(true);
+
+    EXPECT_EQ(failureOf([&] { options.restoreDefaults(); }), "Invalid filename");
+    EXPECT_TRUE(matchUntouched(true));
+    EXPECT_EQ(numbersOf(state()), (Numbers{5, 5, 40, 5}));
 }
 
 TEST_F(LoadsTest, SettingsLoadWithoutAFileKeepsTheValuesAndRestarts)
 {
-    WriteBytes(path, OptionsText("9", "2", "3"));
-    options::StartupLoad(state, window);
+    writeBytes(path, optionsText("9", "2", "3"));
+    options.loadAtStartup();
     std::filesystem::remove(path);
-    MidMatch(0);
+    midMatch(false);
 
-    EXPECT_EQ(FailureOf([&] { options::SettingsLoad(state, window); }), "");
+    EXPECT_EQ(failureOf([&] { options.loadAfterSettings(); }), "");
 
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(NumbersOf(state), (Numbers{9, 9, 37, 3}));
-    EXPECT_EQ(window.label1Text.Caption(), "Ann");
-    EXPECT_TRUE(Restarted());
+    EXPECT_EQ(numbersOf(state()), (Numbers{9, 9, 37, 3}));
+    EXPECT_EQ(state().name1, "Ann");
+    EXPECT_TRUE(restarted());
 }
 
 TEST_F(LoadsTest, SettingsLoadKeepsThePreviousTextOfAMissingKey)
 {
-    WriteBytes(path, OptionsText("9", "2", "3"));
-    options::StartupLoad(state, window);
-    WriteBytes(path, "[Options]\r\nname1=Cid\r\nspeedball=4\r\n");
+    writeBytes(path, optionsText("9", "2", "3"));
+    options.loadAtStartup();
+    writeBytes(path, "[Options]\r\nname1=Cid\r\nspeedball=4\r\n");
 
-    options::SettingsLoad(state, window);
+    options.loadAfterSettings();
 
-    EXPECT_EQ(NumbersOf(state), (Numbers{4, 4, 37, 3}));
-    EXPECT_EQ(window.label1Text.Caption(), "Cid");
-    EXPECT_EQ(window.label2Text.Caption(), "Bob");
+    EXPECT_EQ(numbersOf(state()), (Numbers{4, 4, 37, 3}));
+    EXPECT_EQ(state().name1, "Cid");
+    EXPECT_EQ(state().name2, "Bob");
 }
 
 TEST_F(LoadsTest, SettingsLoadWithABadTextDoesNotRestart)
 {
-    WriteBytes(path, OptionsText("7", "7", "7"));
-    options::StartupLoad(state, window);
-    MidMatch(1);
-    WriteBytes(path, OptionsText("11", "abc", "2"));
+    writeBytes(path, optionsText("7", "7", "7"));
+    options.loadAtStartup();
+    midMatch(true);
+    writeBytes(path, optionsText("11", "abc", "2"));
 
-    EXPECT_EQ(FailureOf([&] { options::SettingsLoad(state, window); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(failureOf([&] { options.loadAfterSettings(); }), "'abc' is not a valid integer value");
 
     // The ball speed was converted, untested; the rest keeps the earlier load.
-    EXPECT_EQ(NumbersOf(state), (Numbers{11, 7, 42, 7}));
-    EXPECT_TRUE(MatchUntouched(1));
+    EXPECT_EQ(numbersOf(state()), (Numbers{11, 7, 42, 7}));
+    EXPECT_TRUE(matchUntouched(true));
 }
 
 }  // namespace

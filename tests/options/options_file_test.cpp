@@ -15,16 +15,16 @@
 
 namespace {
 
-using file_test::ReadBytes;
-using file_test::WriteBytes;
+using file_test::readBytes;
+using file_test::writeBytes;
 
 // "written", or the message of the write that failed.
-std::string DefaultsOutcome(const std::string& path)
+std::string defaultsOutcome(const std::string& path)
 {
     try {
-        options::WriteDefaultOptions(path);
+        options::writeOptions(path, options::defaultOptions());
         return "written";
-    } catch (const platform::EIniFileException& e) {
+    } catch (const platform::IniWriteError& e) {
         return e.what();
     }
 }
@@ -39,36 +39,43 @@ protected:
 TEST_F(OptionsFileTest, PathIsTheCurrentDirectoryPlusTheFileName)
 {
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    EXPECT_EQ(options::FormOptionsPath(), path);
+    EXPECT_EQ(options::optionsPath(), path);
 }
 
 TEST_F(OptionsFileTest, RemovedCurrentDirectoryNeverGivesTheRootsFile)
 {
-    file_test::EnterRemovedDirectory(dir.path());
+    file_test::enterRemovedDirectory(dir.path());
     try {
-        const std::string formed = options::FormOptionsPath();
+        const std::string formed = options::optionsPath();
         ADD_FAILURE() << "formed " << formed;
-    } catch (const platform::EInOutError& e) {
+    } catch (const platform::FileError& e) {
         EXPECT_STREQ(e.what(), "Invalid filename");
     }
 }
 
 TEST_F(OptionsFileTest, FirstStartWritesExactlyTheSixDefaultLines)
 {
-    ASSERT_TRUE(options::EnsureOptionsFile(path));
-    EXPECT_EQ(ReadBytes(path), "");
-    options::WriteDefaultOptions(path);
-    EXPECT_EQ(ReadBytes(path), kFirstStartFile);
+    ASSERT_TRUE(options::ensureOptionsFile(path));
+    EXPECT_EQ(readBytes(path), "");
+    options::writeOptions(path, options::defaultOptions());
+    EXPECT_EQ(readBytes(path), kFirstStartFile);
     EXPECT_EQ(kFirstStartFile.size(), 72u);
+
+    std::filesystem::remove(path);
+    options::ensureDefaultOptionsFile(path);
+    EXPECT_EQ(readBytes(path), kFirstStartFile);
 }
 
 TEST_F(OptionsFileTest, EnsureLeavesAnExistingFileAlone)
 {
     const std::string contents[] = {"", "[Options]\r\nscore=9\r\n"};
     for (const std::string& content : contents) {
-        WriteBytes(path, content);
-        EXPECT_FALSE(options::EnsureOptionsFile(path));
-        EXPECT_EQ(ReadBytes(path), content);
+        SCOPED_TRACE(content);
+        writeBytes(path, content);
+        EXPECT_FALSE(options::ensureOptionsFile(path));
+        EXPECT_EQ(readBytes(path), content);
+        options::ensureDefaultOptionsFile(path);
+        EXPECT_EQ(readBytes(path), content);
     }
 }
 
@@ -86,9 +93,9 @@ TEST_F(OptionsFileTest, EnsureFailsWhereNoFileCanBeCreated)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         try {
-            options::EnsureOptionsFile(c.path);
+            options::ensureOptionsFile(c.path);
             ADD_FAILURE() << "created";
-        } catch (const platform::EInOutError& e) {
+        } catch (const platform::FileError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
@@ -96,15 +103,15 @@ TEST_F(OptionsFileTest, EnsureFailsWhereNoFileCanBeCreated)
 
 TEST_F(OptionsFileTest, DefaultsReplaceTheFiveValuesAndKeepTheRest)
 {
-    WriteBytes(path,
+    writeBytes(path,
                "; kept\r\n"
                "[Options]\r\n"
                "score=9\r\n"
                "name1=Ann\r\n"
                "[Window]\r\n"
                "left=3\r\n");
-    options::WriteDefaultOptions(path);
-    EXPECT_EQ(ReadBytes(path),
+    options::writeOptions(path, options::defaultOptions());
+    EXPECT_EQ(readBytes(path),
               "; kept\r\n"
               "[Options]\r\n"
               "score=5\r\n"
@@ -116,32 +123,39 @@ TEST_F(OptionsFileTest, DefaultsReplaceTheFiveValuesAndKeepTheRest)
               "left=3\r\n");
 }
 
+TEST_F(OptionsFileTest, ReadTakesEachOptionFromItsKeyOrItsDefault)
+{
+    writeBytes(path, "[Options]\r\nscore=9\r\nname2=Bob\r\nspeed=\r\n");
+    const options::OptionTexts read = options::readOptions(path, {"d1", "d2", "d3", "d4", "d5"});
+    EXPECT_EQ(read, (options::OptionTexts{"d1", "Bob", "d3", "", "9"}));
+}
+
 TEST_F(OptionsFileTest, DefaultsOnAReadOnlyFileFailAtTheFirstWrite)
 {
     const std::string before = "[Options]\r\nname1=Ann\r\n";
-    WriteBytes(path, before);
+    writeBytes(path, before);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    file_test::GiveToUnprivilegedUser(path);
-    file_test::GiveToUnprivilegedUser(dir.path().string());
+    file_test::giveToUnprivilegedUser(path);
+    file_test::giveToUnprivilegedUser(dir.path().string());
 
-    const std::string outcome = file_test::RunUnprivileged([&] {
-        return DefaultsOutcome(path);
+    const std::string outcome = file_test::runUnprivileged([&] {
+        return defaultsOutcome(path);
     });
     EXPECT_EQ(outcome, "Unable to write to " + path);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(readBytes(path), before);
 }
 
 TEST_F(OptionsFileTest, DefaultsStopAtTheWriteThatFails)
 {
-    ASSERT_TRUE(options::EnsureOptionsFile(path));
+    ASSERT_TRUE(options::ensureOptionsFile(path));
     // Room for the first line pair only. The third write alone would fit
     // again, so a write attempted after the failing one would show.
     const std::string firstWrite = "[Options]\r\nname1=Player1\r\n";
-    const std::string outcome = file_test::RunWithFileSizeLimit(firstWrite.size() + 14, [&] {
-        return DefaultsOutcome(path);
+    const std::string outcome = file_test::runWithFileSizeLimit(firstWrite.size() + 14, [&] {
+        return defaultsOutcome(path);
     });
     EXPECT_EQ(outcome, "Unable to write to " + path);
-    EXPECT_EQ(ReadBytes(path), firstWrite);
+    EXPECT_EQ(readBytes(path), firstWrite);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 

@@ -1,26 +1,33 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "file_test_support.h"
 #include "first_start_file.h"
-#include "main_window_fixture.h"
 #include "modal_driver.h"
+#include "platform/controls.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -42,13 +49,7 @@ std::ostream& operator<<(std::ostream& out, const Shown& shown)
                << shown.ball << ' ' << shown.paddle << ' ' << shown.score;
 }
 
-Shown ShownNow()
-{
-    return {Settings->Edit1->text(), Settings->Edit2->text(), Settings->tr1->value(),
-            Settings->tr2->value(), Settings->tr3->value()};
-}
-
-QByteArray OptionsText(const QByteArray& name1, const QByteArray& name2, const QByteArray& speedBall,
+QByteArray optionsText(const QByteArray& name1, const QByteArray& name2, const QByteArray& speedBall,
                        const QByteArray& speed, const QByteArray& score)
 {
     return "[Options]\r\nname1=" + name1 + "\r\nname2=" + name2 + "\r\nspeedball=" + speedBall
@@ -56,7 +57,7 @@ QByteArray OptionsText(const QByteArray& name1, const QByteArray& name2, const Q
 }
 
 // Keys as the player presses them, to whatever has the focus.
-void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -64,7 +65,7 @@ void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 
 // Typed characters carry their text (QTest::keyClicks cannot type Cyrillic).
-void Type(const QString& text)
+void type(const QString& text)
 {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -77,23 +78,18 @@ void Type(const QString& text)
 }
 
 // Clicks into the edit and replaces its text by typing.
-void Retype(QLineEdit* edit, const QString& text)
+void retype(QLineEdit& edit, const QString& text)
 {
-    QTest::mouseClick(edit, Qt::LeftButton);
-    Press(Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    press(Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
-        Press(Qt::Key_Backspace);
+        press(Qt::Key_Backspace);
     else
-        Type(text);
-}
-
-void ClickApply()
-{
-    QTest::mouseClick(Settings->Button1, Qt::LeftButton);
+        type(text);
 }
 
 // A step for a message window or error box: notes its text and presses OK.
-ModalDriver::Step NoteAndDismiss(QStringList& texts)
+ModalDriver::Step noteAndDismiss(QStringList& texts)
 {
     return [&texts](QWidget* modal) {
         texts << modal::text(modal);
@@ -101,109 +97,177 @@ ModalDriver::Step NoteAndDismiss(QStringList& texts)
     };
 }
 
-// For an action that opens another modal window: the driver must be free to
-// handle that window, so the action runs from the dialog's own event loop.
-void Later(std::function<void()> action)
-{
-    QTimer::singleShot(0, Settings, std::move(action));
-}
-
-class SettingsDialogTest : public MainWindowTest {
+// The game built as start-up builds it, in a fresh temporary current
+// directory, with the main window shown.
+class SettingsDialogTest : public ::testing::Test {
 protected:
-    QByteArray FileBytes() const
+    void SetUp() override
     {
-        QFile file(OptionsFile());
+        ASSERT_TRUE(directory_.isValid());
+        previousDirectory_ = QDir::currentPath();
+        QDir::setCurrent(directory_.path());
+        game_ = std::make_unique<Game>();
+        mainWindow().move(100, 60);
+        mainWindow().show();
+        mainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow()));
+    }
+
+    void TearDown() override
+    {
+        game_.reset();
+        QDir::setCurrent(previousDirectory_);
+    }
+
+    MainWindow& mainWindow() { return game_->mainWindow(); }
+    SettingsDialog& dialog() { return game_->settings(); }
+    const match::MatchState& state() { return game_->match().state(); }
+
+    QString optionsFile() const { return directory_.filePath(QStringLiteral("Options.ini")); }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(optionsFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    void WriteFile(const QByteArray& bytes) const
+    void writeFile(const QByteArray& bytes) const
     {
-        QFile file(OptionsFile());
+        QFile file(optionsFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    // Options > Settings as the player chooses it, each step acting on the
-    // next modal window shown; returns once the command (showing, closing,
-    // reload) has ended, with the windows seen.
-    static QStringList OpenSettings(std::vector<ModalDriver::Step> steps)
+    Shown shownNow()
     {
+        return {dialog().name1Edit().text(), dialog().name2Edit().text(), dialog().ballSpeedSlider().value(),
+                dialog().paddleSpeedSlider().value(), dialog().targetScoreSlider().value()};
+    }
+
+    void clickApply() { QTest::mouseClick(&dialog().applyButton(), Qt::LeftButton); }
+
+    // For an action that opens another modal window: the driver must be free
+    // to handle that window, so the action runs from the dialog's own event
+    // loop.
+    void later(std::function<void()> action) { QTimer::singleShot(0, &dialog(), std::move(action)); }
+
+    // Options > Settings as the player chooses it from the menu bar, each
+    // step acting on the next modal window shown; returns once the command
+    // (showing, closing, reload) has ended, with the windows seen.
+    QStringList openSettings(std::vector<ModalDriver::Step> steps)
+    {
+        QAction* command = menuCommand(QStringLiteral("&Options"), QStringLiteral("&Settings"));
+        if (command == nullptr) {
+            ADD_FAILURE() << "no Options > Settings in the menu bar";
+            return {};
+        }
         ModalDriver driver;
         for (ModalDriver::Step& step : steps)
             driver.then(std::move(step));
-        Form1->Change1->trigger();
+        command->trigger();
         EXPECT_TRUE(driver.done());
         return driver.seen();
     }
 
     // Options > Settings, closed with the close box as soon as it shows;
     // returns what it showed.
-    static Shown ShowAndClose()
+    Shown showAndClose()
     {
         Shown shown{};
-        OpenSettings({[&](QWidget* modal) {
-            shown = ShownNow();
+        openSettings({[&](QWidget* modal) {
+            shown = shownNow();
             modal::closeBox(modal);
         }});
         return shown;
     }
 
-    // Marks the match as one in progress, so that a restart shows.
-    static void MidMatch()
+    // Puts the match into one in progress and stopped, so that a restart
+    // shows; the main window draws it at its next tick.
+    void midMatch()
     {
-        Form1->sc1->SetCaption("3");
-        Form1->sc2->SetCaption("2");
-        Form1->ball->move(300, 300);
-        Match->Running = 0;
+        changeMatch([](match::MatchState& underWay) {
+            underWay.score1 = 3;
+            underWay.score2 = 2;
+            underWay.ball.left = 300;
+            underWay.ball.top = 300;
+            underWay.running = false;
+        });
     }
 
-    static void ExpectRestarted()
+    // The match as the window holds it, changed; the window keeps its size.
+    void changeMatch(const std::function<void(match::MatchState&)>& change)
     {
-        EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("0"));
-        EXPECT_EQ(Form1->sc2->CaptionText(), QStringLiteral("0"));
-        EXPECT_EQ(Form1->ball->pos(), QPoint(100, 125));
-        EXPECT_EQ(Match->Running, 1);
+        match::MatchState changed = state();
+        change(changed);
+        game_->match() = match::Match(changed);
     }
 
-    static void ExpectNotRestarted()
+    // The command ends by drawing the match, so the window shows the match.
+    void expectRestarted()
     {
-        EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("3"));
-        EXPECT_EQ(Form1->ball->pos(), QPoint(300, 300));
-        EXPECT_EQ(Match->Running, 0);
+        EXPECT_EQ(mainWindow().scoreLabel(1).text(), QStringLiteral("0"));
+        EXPECT_EQ(mainWindow().scoreLabel(2).text(), QStringLiteral("0"));
+        EXPECT_EQ(mainWindow().ballControl().pos(), QPoint(100, 125));
+        EXPECT_TRUE(state().running);
     }
+
+    void expectNotRestarted()
+    {
+        EXPECT_EQ(mainWindow().scoreLabel(1).text(), QStringLiteral("3"));
+        EXPECT_EQ(mainWindow().ballControl().pos(), QPoint(300, 300));
+        EXPECT_FALSE(state().running);
+    }
+
+private:
+    QAction* menuCommand(const QString& menu, const QString& command)
+    {
+        for (QAction* entry : mainWindow().menuBar()->actions()) {
+            if (entry->text() != menu || entry->menu() == nullptr)
+                continue;
+            for (QAction* action : entry->menu()->actions()) {
+                if (action->text() == command)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir directory_;
+    QString previousDirectory_;
+    std::unique_ptr<Game> game_;
 };
 
 TEST_F(SettingsDialogTest, FirstShowingShowsTheFirstStartValuesWithTheBallSpeedFocused)
 {
     Shown shown{};
     QWidget* focus = nullptr;
-    const QStringList seen = OpenSettings({[&](QWidget* modal) {
-        EXPECT_EQ(modal, Settings);
-        shown = ShownNow();
+    const QStringList seen = openSettings({[&](QWidget* modal) {
+        EXPECT_EQ(modal, &dialog());
+        shown = shownNow();
         focus = QApplication::focusWidget();
         modal::closeBox(modal);
     }});
     EXPECT_EQ(seen, QStringList{QStringLiteral("Настройки")});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
-    EXPECT_EQ(focus, Settings->tr1);
-    EXPECT_EQ(Settings->size(), QSize(348, 243));
-    EXPECT_EQ(Settings->minimumSize(), Settings->maximumSize());
+    EXPECT_EQ(focus, &dialog().ballSpeedSlider());
+    EXPECT_EQ(dialog().size(), QSize(348, 243));
+    EXPECT_EQ(dialog().minimumSize(), dialog().maximumSize());
 }
 
 TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)
 {
-    const QRect outer(Form1->pos(), QSize(Form1->Width(), Form1->Height()));
+    const QRect outer(mainWindow().pos(), QSize(mainWindow().outerWidth(), mainWindow().outerHeight()));
     QRect first;
     QRect client;
-    OpenSettings({[&](QWidget* modal) {
+    openSettings({[&](QWidget* modal) {
         first = modal->frameGeometry();
         client = modal->geometry();
         modal->move(first.topLeft() + QPoint(30, 20));  // as the player drags it
         modal::closeBox(modal);
     }});
-    Form1->move(Form1->pos() + QPoint(40, 10));
+    mainWindow().move(mainWindow().pos() + QPoint(40, 10));
     QPoint second;
-    OpenSettings({[&](QWidget* modal) {
+    openSettings({[&](QWidget* modal) {
         second = modal->pos();
         modal::closeBox(modal);
     }});
@@ -220,24 +284,25 @@ TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
     QList<QWidget*> order;
     bool openAfterEsc = false;
     bool openAfterEnterInEdit = false;
-    OpenSettings({[&](QWidget* modal) {
+    openSettings({[&](QWidget* modal) {
         for (int i = 0; i < 7; ++i) {
             order << QApplication::focusWidget();
-            Press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
         }
-        Press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
         openAfterEsc = modal->isVisible();
-        QTest::mouseClick(Settings->Edit1, Qt::LeftButton);
-        Press(Qt::Key_Return);
-        Press(Qt::Key_Enter);
+        QTest::mouseClick(&dialog().name1Edit(), Qt::LeftButton);
+        press(Qt::Key_Return);
+        press(Qt::Key_Enter);
         openAfterEnterInEdit = modal->isVisible();
         modal::closeBox(modal);
     }});
-    EXPECT_EQ(order, (QList<QWidget*>{Settings->tr1, Settings->tr2, Settings->Edit1, Settings->Edit2,
-                                      Settings->Button1, Settings->tr3, Settings->tr1}));
+    EXPECT_EQ(order, (QList<QWidget*>{&dialog().ballSpeedSlider(), &dialog().paddleSpeedSlider(),
+                                      &dialog().name1Edit(), &dialog().name2Edit(), &dialog().applyButton(),
+                                      &dialog().targetScoreSlider(), &dialog().ballSpeedSlider()}));
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(openAfterEnterInEdit);
-    EXPECT_EQ(FileBytes(), kFirstStartBytes);
+    EXPECT_EQ(fileBytes(), kFirstStartBytes);
 }
 
 TEST_F(SettingsDialogTest, EnterOrSpaceOnTheFocusedButtonApplies)
@@ -247,15 +312,15 @@ TEST_F(SettingsDialogTest, EnterOrSpaceOnTheFocusedButtonApplies)
         const char* name;
     } cases[] = {{Qt::Key_Return, "Ann"}, {Qt::Key_Enter, "Bob"}, {Qt::Key_Space, "Cy"}};
     for (const auto& c : cases) {
-        OpenSettings({[&](QWidget*) {
-            Retype(Settings->Edit1, QString::fromLatin1(c.name));
-            Press(Qt::Key_Tab);
-            Press(Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), Settings->Button1);
-            Press(c.key);
+        openSettings({[&](QWidget*) {
+            retype(dialog().name1Edit(), QString::fromLatin1(c.name));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), &dialog().applyButton());
+            press(c.key);
         }});
-        EXPECT_FALSE(Settings->isVisible()) << c.name;
-        EXPECT_EQ(Match->PlayerName1, c.name);
+        EXPECT_FALSE(dialog().isVisible()) << c.name;
+        EXPECT_EQ(state().name1, c.name);
     }
 }
 
@@ -271,13 +336,13 @@ TEST_F(SettingsDialogTest, SliderKeysStepByOneAndPageByTwoWithinOneToTen)
         {5, Qt::Key_Home, 1},     {5, Qt::Key_End, 10},   {10, Qt::Key_PageUp, 10},
         {2, Qt::Key_PageDown, 1}, {1, Qt::Key_Left, 1},   {9, Qt::Key_PageUp, 10},
     };
-    OpenSettings({[&](QWidget* modal) {
+    openSettings({[&](QWidget* modal) {
         for (const auto& c : cases) {
-            Press(Qt::Key_Home);
+            press(Qt::Key_Home);
             for (int i = 1; i < c.from; ++i)
-                Press(Qt::Key_Right);
-            Press(c.key);
-            EXPECT_EQ(Settings->tr1->value(), c.to) << c.from << " key " << c.key;
+                press(Qt::Key_Right);
+            press(c.key);
+            EXPECT_EQ(dialog().ballSpeedSlider().value(), c.to) << c.from << " key " << c.key;
         }
         modal::closeBox(modal);
     }});
@@ -285,66 +350,66 @@ TEST_F(SettingsDialogTest, SliderKeysStepByOneAndPageByTwoWithinOneToTen)
 
 TEST_F(SettingsDialogTest, ApplyWithoutChangesRewritesTheSameValuesAndRestarts)
 {
-    MidMatch();
-    OpenSettings({[](QWidget*) { ClickApply(); }});
-    EXPECT_EQ(FileBytes(), kFirstStartBytes);
-    ExpectRestarted();
-    EXPECT_EQ(Match->PlayerStep, 40);
-    EXPECT_EQ(Match->BallDX, 5);
-    EXPECT_EQ(Match->WinScore, 5);
+    midMatch();
+    openSettings({[this](QWidget*) { clickApply(); }});
+    EXPECT_EQ(fileBytes(), kFirstStartBytes);
+    expectRestarted();
+    EXPECT_EQ(state().paddleStep, 40);
+    EXPECT_EQ(state().ballVelocity.dx, 5);
+    EXPECT_EQ(state().targetScore, 5);
 }
 
 TEST_F(SettingsDialogTest, ApplySavesWhatThePlayerSetAndTheMatchPlaysIt)
 {
-    MidMatch();
-    OpenSettings({[](QWidget*) {
-        Press(Qt::Key_Right);
-        Press(Qt::Key_Tab);
-        Press(Qt::Key_PageUp);
-        Retype(Settings->Edit1, QStringLiteral("Аня"));
-        Retype(Settings->Edit2, QStringLiteral("Lee"));
-        Press(Qt::Key_Tab);
-        Press(Qt::Key_Tab);
-        Press(Qt::Key_Down);
-        ClickApply();
+    midMatch();
+    openSettings({[this](QWidget*) {
+        press(Qt::Key_Right);
+        press(Qt::Key_Tab);
+        press(Qt::Key_PageUp);
+        retype(dialog().name1Edit(), QStringLiteral("Аня"));
+        retype(dialog().name2Edit(), QStringLiteral("Lee"));
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Down);
+        clickApply();
     }});
-    EXPECT_EQ(FileBytes(), OptionsText("Аня", "Lee", "6", "7", "4"));
-    ExpectRestarted();
-    EXPECT_EQ(Match->BallDX, 6);
-    EXPECT_EQ(Match->BallDY, 6);
-    EXPECT_EQ(Match->PlayerStep, 42);
-    EXPECT_EQ(Match->WinScore, 4);
-    EXPECT_EQ(Form1->Label1->CaptionText(), QStringLiteral("Аня"));
-    EXPECT_EQ(Form1->Label2->CaptionText(), QStringLiteral("Lee"));
+    EXPECT_EQ(fileBytes(), optionsText("Аня", "Lee", "6", "7", "4"));
+    expectRestarted();
+    EXPECT_EQ(state().ballVelocity.dx, 6);
+    EXPECT_EQ(state().ballVelocity.dy, 6);
+    EXPECT_EQ(state().paddleStep, 42);
+    EXPECT_EQ(state().targetScore, 4);
+    EXPECT_EQ(mainWindow().nameLabel(1).text(), QStringLiteral("Аня"));
+    EXPECT_EQ(mainWindow().nameLabel(2).text(), QStringLiteral("Lee"));
 }
 
 TEST_F(SettingsDialogTest, CloseBoxWritesNothingYetReloadsAndRestarts)
 {
-    MidMatch();
-    OpenSettings({[](QWidget* modal) {
-        Press(Qt::Key_Tab);
-        Press(Qt::Key_End);
-        Retype(Settings->Edit1, QStringLiteral("Zed"));
-        Retype(Settings->Edit2, QString());
+    midMatch();
+    openSettings({[this](QWidget* modal) {
+        press(Qt::Key_Tab);
+        press(Qt::Key_End);
+        retype(dialog().name1Edit(), QStringLiteral("Zed"));
+        retype(dialog().name2Edit(), QString());
         modal::closeBox(modal);
     }});
-    EXPECT_EQ(FileBytes(), kFirstStartBytes);
-    ExpectRestarted();
-    EXPECT_EQ(Match->PlayerName1, "Player1");
-    EXPECT_EQ(Match->PlayerStep, 40);
+    EXPECT_EQ(fileBytes(), kFirstStartBytes);
+    expectRestarted();
+    EXPECT_EQ(state().name1, "Player1");
+    EXPECT_EQ(state().paddleStep, 40);
 
-    EXPECT_EQ(ShowAndClose(), (Shown{"Player1", "Player2", 5, 5, 5}));
+    EXPECT_EQ(showAndClose(), (Shown{"Player1", "Player2", 5, 5, 5}));
 }
 
 TEST_F(SettingsDialogTest, ADiscardedNameStaysOnlyForANameKeyMissingFromTheFile)
 {
-    OpenSettings({[](QWidget* modal) {
-        Retype(Settings->Edit1, QStringLiteral("Zed"));
-        Retype(Settings->Edit2, QStringLiteral("Yan"));
+    openSettings({[this](QWidget* modal) {
+        retype(dialog().name1Edit(), QStringLiteral("Zed"));
+        retype(dialog().name2Edit(), QStringLiteral("Yan"));
         modal::closeBox(modal);
     }});
-    WriteFile("[Options]\r\nname2=Bo\r\nspeedball=3\r\nspeed=4\r\nscore=6\r\n");
-    EXPECT_EQ(ShowAndClose(), (Shown{"Zed", "Bo", 3, 4, 6}));
+    writeFile("[Options]\r\nname2=Bo\r\nspeedball=3\r\nspeed=4\r\nscore=6\r\n");
+    EXPECT_EQ(showAndClose(), (Shown{"Zed", "Bo", 3, 4, 6}));
 }
 
 TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
@@ -361,87 +426,87 @@ TEST_F(SettingsDialogTest, SlidersShowTheFileNumbersTheirWholeValueInRange)
         {"$A", " 7", "0x3", 10, 7, 3},
     };
     for (const auto& c : cases) {
-        WriteFile(OptionsText("Ann", "Bob", c.speedBall, c.speed, c.score));
-        EXPECT_EQ(ShowAndClose(), (Shown{"Ann", "Bob", c.ball, c.paddle, c.scoreShown}))
+        writeFile(optionsText("Ann", "Bob", c.speedBall, c.speed, c.score));
+        EXPECT_EQ(showAndClose(), (Shown{"Ann", "Bob", c.ball, c.paddle, c.scoreShown}))
             << c.speedBall.constData() << ' ' << c.speed.constData() << ' ' << c.score.constData();
     }
 }
 
 TEST_F(SettingsDialogTest, BallSpeed263PlaysAs7ShowsAs5AndIsStoredAs5)
 {
-    WriteFile(OptionsText("Player1", "Player2", "263", "5", "5"));
-    EXPECT_EQ(ShowAndClose().ball, 5);
-    EXPECT_EQ(Match->BallDX, 7);
+    writeFile(optionsText("Player1", "Player2", "263", "5", "5"));
+    EXPECT_EQ(showAndClose().ball, 5);
+    EXPECT_EQ(state().ballVelocity.dx, 7);
 
-    OpenSettings({[](QWidget*) { ClickApply(); }});
-    EXPECT_EQ(FileBytes(), kFirstStartBytes);
-    EXPECT_EQ(Match->BallDX, 5);
+    openSettings({[this](QWidget*) { clickApply(); }});
+    EXPECT_EQ(fileBytes(), kFirstStartBytes);
+    EXPECT_EQ(state().ballVelocity.dx, 5);
 }
 
 TEST_F(SettingsDialogTest, AllTensGiveTheFastestLongestMatch)
 {
-    WriteFile(OptionsText("Player1", "Player2", "10", "10", "10"));
-    EXPECT_EQ(ShowAndClose(), (Shown{"Player1", "Player2", 10, 10, 10}));
-    EXPECT_EQ(Match->BallDX, 10);
-    EXPECT_EQ(Match->BallDY, 10);
-    EXPECT_EQ(Match->PlayerStep, 45);
-    EXPECT_EQ(Match->WinScore, 10);
+    writeFile(optionsText("Player1", "Player2", "10", "10", "10"));
+    EXPECT_EQ(showAndClose(), (Shown{"Player1", "Player2", 10, 10, 10}));
+    EXPECT_EQ(state().ballVelocity.dx, 10);
+    EXPECT_EQ(state().ballVelocity.dy, 10);
+    EXPECT_EQ(state().paddleStep, 45);
+    EXPECT_EQ(state().targetScore, 10);
 }
 
 TEST_F(SettingsDialogTest, AnEmptyNameIsStoredAndEmptiesTheScoreLabel)
 {
-    OpenSettings({[](QWidget*) {
-        Retype(Settings->Edit2, QString());
-        ClickApply();
+    openSettings({[this](QWidget*) {
+        retype(dialog().name2Edit(), QString());
+        clickApply();
     }});
-    EXPECT_EQ(FileBytes(), OptionsText("Player1", "", "5", "5", "5"));
-    EXPECT_EQ(Match->PlayerName2, "");
-    EXPECT_EQ(Form1->Label2->CaptionText(), QString());
+    EXPECT_EQ(fileBytes(), optionsText("Player1", "", "5", "5", "5"));
+    EXPECT_EQ(state().name2, "");
+    EXPECT_EQ(mainWindow().nameLabel(2).text(), QString());
 }
 
 TEST_F(SettingsDialogTest, PastedLineBreaksBecomeSpacesAndLongNamesAreKept)
 {
     QString afterPaste;
     qsizetype longPasteLength = 0;
-    OpenSettings({[&](QWidget*) {
+    openSettings({[&](QWidget*) {
         QGuiApplication::clipboard()->setText(QStringLiteral("Ann\r\nLee\nMay\rJo"));
-        Retype(Settings->Edit1, QStringLiteral("[]"));
-        Press(Qt::Key_Left);
-        Press(Qt::Key_V, Qt::ControlModifier);
-        Type(QStringLiteral("!"));
-        afterPaste = Settings->Edit1->text();
+        retype(dialog().name1Edit(), QStringLiteral("[]"));
+        press(Qt::Key_Left);
+        press(Qt::Key_V, Qt::ControlModifier);
+        type(QStringLiteral("!"));
+        afterPaste = dialog().name1Edit().text();
         QGuiApplication::clipboard()->setText(QString(40000, u'x'));
-        Retype(Settings->Edit2, QString());
-        Press(Qt::Key_V, Qt::ControlModifier);
-        longPasteLength = Settings->Edit2->text().size();
-        Retype(Settings->Edit2, QStringLiteral("Bo"));
-        ClickApply();
+        retype(dialog().name2Edit(), QString());
+        press(Qt::Key_V, Qt::ControlModifier);
+        longPasteLength = dialog().name2Edit().text().size();
+        retype(dialog().name2Edit(), QStringLiteral("Bo"));
+        clickApply();
     }});
     EXPECT_EQ(afterPaste, QStringLiteral("[Ann Lee May Jo!]"));
     EXPECT_EQ(longPasteLength, 40000);
-    EXPECT_EQ(FileBytes(), OptionsText("[Ann Lee May Jo!]", "Bo", "5", "5", "5"));
+    EXPECT_EQ(fileBytes(), optionsText("[Ann Lee May Jo!]", "Bo", "5", "5", "5"));
 }
 
 TEST_F(SettingsDialogTest, AFileDeletedWhileRunningIsRecreatedAtTheNextShowing)
 {
-    WriteFile(OptionsText("Ann", "Bob", "3", "2", "7"));
-    OpenSettings({[](QWidget* modal) { modal::closeBox(modal); }});
-    ASSERT_EQ(Match->BallDX, 3);
+    writeFile(optionsText("Ann", "Bob", "3", "2", "7"));
+    openSettings({[](QWidget* modal) { modal::closeBox(modal); }});
+    ASSERT_EQ(state().ballVelocity.dx, 3);
 
-    ASSERT_TRUE(QFile::remove(OptionsFile()));
+    ASSERT_TRUE(QFile::remove(optionsFile()));
     Shown shown{};
     QByteArray fileWhileShown;
-    OpenSettings({[&](QWidget* modal) {
-        shown = ShownNow();
-        fileWhileShown = FileBytes();
+    openSettings({[&](QWidget* modal) {
+        shown = shownNow();
+        fileWhileShown = fileBytes();
         modal::closeBox(modal);
     }});
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
     EXPECT_EQ(fileWhileShown, kFirstStartBytes);
-    EXPECT_EQ(Match->PlayerName1, "Player1");
-    EXPECT_EQ(Match->BallDX, 5);
-    EXPECT_EQ(Match->PlayerStep, 40);
-    EXPECT_EQ(Match->WinScore, 5);
+    EXPECT_EQ(state().name1, "Player1");
+    EXPECT_EQ(state().ballVelocity.dx, 5);
+    EXPECT_EQ(state().paddleStep, 40);
+    EXPECT_EQ(state().targetScore, 5);
 }
 
 // Makes the options file read-only for the scope. Root ignores permission
@@ -451,7 +516,7 @@ public:
     ReadOnlyOptionsFile(const QString& file, const QString& directory)
     {
         EXPECT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
-        if (file_test::RunningAsRoot()) {
+        if (file_test::runningAsRoot()) {
             EXPECT_EQ(chmod(QFile::encodeName(directory).constData(), 0755), 0);
             EXPECT_EQ(seteuid(file_test::kUnprivilegedId), 0);
         }
@@ -468,50 +533,52 @@ public:
 
 TEST_F(SettingsDialogTest, AReadOnlyFileReportsTheFailedWriteAndKeepsTheDialogOpen)
 {
-    MidMatch();
-    const QString directory = QFileInfo(OptionsFile()).absolutePath();
-    ReadOnlyOptionsFile readOnly(OptionsFile(), directory);
+    midMatch();
+    // The path as the game forms it, from the current directory.
+    const QString formedPath = QFileInfo(optionsFile()).canonicalFilePath();
+    const QString directory = QFileInfo(optionsFile()).absolutePath();
+    ReadOnlyOptionsFile readOnly(optionsFile(), directory);
     QStringList errors;
     bool stillOpen = false;
     QString nameStillTyped;
-    OpenSettings({
-        [](QWidget*) {
-            Retype(Settings->Edit1, QStringLiteral("Ann"));
-            Later(ClickApply);
+    openSettings({
+        [this](QWidget*) {
+            retype(dialog().name1Edit(), QStringLiteral("Ann"));
+            later([this] { clickApply(); });
         },
-        NoteAndDismiss(errors),
+        noteAndDismiss(errors),
         [&](QWidget* modal) {
-            stillOpen = modal == Settings && modal->isVisible();
-            nameStillTyped = Settings->Edit1->text();
+            stillOpen = modal == &dialog() && modal->isVisible();
+            nameStillTyped = dialog().name1Edit().text();
             modal::closeBox(modal);
         },
     });
-    EXPECT_EQ(errors, QStringList{QString::fromStdString("Unable to write to " + Match->OptionsPath + ".")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Unable to write to ") + formedPath + QStringLiteral(".")});
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(nameStillTyped, QStringLiteral("Ann"));
-    EXPECT_EQ(FileBytes(), kFirstStartBytes);
-    ExpectRestarted();
-    EXPECT_EQ(Match->PlayerName1, "Player1");
+    EXPECT_EQ(fileBytes(), kFirstStartBytes);
+    expectRestarted();
+    EXPECT_EQ(state().name1, "Player1");
 }
 
 TEST_F(SettingsDialogTest, ARemovedFolderIsReportedAtShowingAndApplyAndTheDialogStaysUsable)
 {
-    ShowAndClose();
-    MidMatch();
-    file_test::EnterRemovedDirectory(QFileInfo(OptionsFile()).absolutePath().toStdString());
+    showAndClose();
+    midMatch();
+    file_test::enterRemovedDirectory(QFileInfo(optionsFile()).absolutePath().toStdString());
     QStringList errors;
     Shown shown{};
     bool stillOpen = false;
-    OpenSettings({
-        NoteAndDismiss(errors),
+    openSettings({
+        noteAndDismiss(errors),
         [&](QWidget*) {
-            shown = ShownNow();
-            Retype(Settings->Edit1, QStringLiteral("Ann"));
-            Later(ClickApply);
+            shown = shownNow();
+            retype(dialog().name1Edit(), QStringLiteral("Ann"));
+            later([this] { clickApply(); });
         },
-        NoteAndDismiss(errors),
+        noteAndDismiss(errors),
         [&](QWidget* modal) {
-            stillOpen = modal == Settings && modal->isVisible();
+            stillOpen = modal == &dialog() && modal->isVisible();
             modal::closeBox(modal);
         },
     });
@@ -519,86 +586,90 @@ TEST_F(SettingsDialogTest, ARemovedFolderIsReportedAtShowingAndApplyAndTheDialog
     EXPECT_EQ(shown, (Shown{"Player1", "Player2", 5, 5, 5}));
     EXPECT_TRUE(stillOpen);
     // The main window keeps the path it formed at start-up.
-    EXPECT_EQ(FileBytes(), kFirstStartBytes);
-    ExpectRestarted();
-    EXPECT_EQ(Match->PlayerName1, "Player1");
+    EXPECT_EQ(fileBytes(), kFirstStartBytes);
+    expectRestarted();
+    EXPECT_EQ(state().name1, "Player1");
 }
 
 TEST_F(SettingsDialogTest, ANonNumericValueIsReportedAtShowingAndAgainAfterClosing)
 {
-    MidMatch();
-    WriteFile(OptionsText("Ann", "Bob", "7", "fast", "3"));
+    midMatch();
+    writeFile(optionsText("Ann", "Bob", "7", "fast", "3"));
     QStringList errors;
     bool dialogVisibleAtFirstError = true;
     Shown shown{};
-    OpenSettings({
+    openSettings({
         [&](QWidget* modal) {
-            dialogVisibleAtFirstError = Settings->isVisible();
+            dialogVisibleAtFirstError = dialog().isVisible();
             errors << modal::text(modal);
             modal::clickButton(modal, QStringLiteral("OK"));
         },
         [&](QWidget* modal) {
-            EXPECT_EQ(modal, Settings);
-            shown = ShownNow();
+            EXPECT_EQ(modal, &dialog());
+            shown = shownNow();
             modal::closeBox(modal);
         },
-        NoteAndDismiss(errors),
+        noteAndDismiss(errors),
     });
     EXPECT_FALSE(dialogVisibleAtFirstError);
     EXPECT_EQ(errors, QStringList(2, QStringLiteral("'fast' is not a valid integer value.")));
     // The names were read; no slider moved, not even the one tested first.
     EXPECT_EQ(shown, (Shown{"Ann", "Bob", 1, 1, 1}));
-    ExpectNotRestarted();
-    EXPECT_EQ(Form1->Label1->CaptionText(), QStringLiteral("Ann"));
-    EXPECT_EQ(Match->BallDX, 7);
-    EXPECT_EQ(Match->PlayerStep, 40);
+    expectNotRestarted();
+    EXPECT_EQ(mainWindow().nameLabel(1).text(), QStringLiteral("Ann"));
+    EXPECT_EQ(state().ballVelocity.dx, 7);
+    EXPECT_EQ(state().paddleStep, 40);
 }
 
 TEST_F(SettingsDialogTest, AMissingNumberFailsOnlyAtShowingAndApplyMendsTheFile)
 {
-    MidMatch();
-    WriteFile("[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=7\r\nspeed=2\r\n");
+    midMatch();
+    writeFile("[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=7\r\nspeed=2\r\n");
     QStringList errors;
     Shown shown{};
-    OpenSettings({
-        NoteAndDismiss(errors),
+    openSettings({
+        noteAndDismiss(errors),
         [&](QWidget*) {
-            shown = ShownNow();
-            ClickApply();
+            shown = shownNow();
+            clickApply();
         },
     });
     EXPECT_EQ(errors, QStringList{QStringLiteral("'' is not a valid integer value.")});
     EXPECT_EQ(shown, (Shown{"Ann", "Bob", 1, 1, 1}));
-    EXPECT_EQ(FileBytes(), "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=1\r\nspeed=1\r\nscore=1\r\n");
-    ExpectRestarted();
-    EXPECT_EQ(Match->WinScore, 1);
+    EXPECT_EQ(fileBytes(), "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=1\r\nspeed=1\r\nscore=1\r\n");
+    expectRestarted();
+    EXPECT_EQ(state().targetScore, 1);
 }
 
 TEST_F(SettingsDialogTest, TheMatchGoesOnBehindTheDialogAndRestartsAfterIt)
 {
-    Match->WinScore = 1;
-    Match->BallDX = 5;
-    Match->BallDY = 0;
-    Form1->ball->move(600, 200);
-    Match->Running = 1;
+    // Straight at player 2's goal line, clear of the paddle: a point within
+    // a few ticks, and the point wins.
+    changeMatch([](match::MatchState& fastWin) {
+        fastWin.targetScore = 1;
+        fastWin.ballVelocity = {5, 0};
+        fastWin.ball.left = 600;
+        fastWin.ball.top = 200;
+        fastWin.running = true;
+    });
     QString announced;
     bool dialogBehind = false;
-    OpenSettings({
-        [](QWidget* modal) { EXPECT_EQ(modal, Settings); },
+    openSettings({
+        [this](QWidget* modal) { EXPECT_EQ(modal, &dialog()); },
         [&](QWidget* modal) {
             announced = modal::text(modal);
-            dialogBehind = Settings->isVisible();
+            dialogBehind = dialog().isVisible();
             modal::clickButton(modal, QStringLiteral("OK"));
         },
-        [](QWidget* modal) {
-            EXPECT_EQ(modal, Settings);
-            EXPECT_EQ(Match->Running, 0);
+        [this](QWidget* modal) {
+            EXPECT_EQ(modal, &dialog());
+            EXPECT_FALSE(state().running);
             modal::closeBox(modal);
         },
     });
     EXPECT_EQ(announced, QStringLiteral("Победил Player1!\nСчет: 1:0"));
     EXPECT_TRUE(dialogBehind);
-    ExpectRestarted();
+    expectRestarted();
 }
 
 }  // namespace

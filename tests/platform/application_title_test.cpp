@@ -17,5 +17,5 @@ TEST(ApplicationTitle, ComesFromTheExecutableName)
         {"./build/src/shell/quov", "quov"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::ApplicationTitleFromPath(c.path), c.title) << c.path;
+        EXPECT_EQ(platform::titleFromExecutablePath(c.path), c.title) << c.path;
 }

@@ -14,24 +14,24 @@
 
 namespace {
 
-unsigned Byte(const QByteArray& data, qsizetype at)
+unsigned byte(const QByteArray& data, qsizetype at)
 {
     return static_cast<unsigned char>(data.at(at));
 }
 
-std::uint32_t Little(const QByteArray& data, qsizetype at, int bytes)
+std::uint32_t little(const QByteArray& data, qsizetype at, int bytes)
 {
     std::uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i)
-        value = value << 8 | Byte(data, at + i);
+        value = value << 8 | byte(data, at + i);
     return value;
 }
 
-std::uint32_t Big(const QByteArray& data, qsizetype at, int bytes)
+std::uint32_t big(const QByteArray& data, qsizetype at, int bytes)
 {
     std::uint32_t value = 0;
     for (int i = 0; i < bytes; ++i)
-        value = value << 8 | Byte(data, at + i);
+        value = value << 8 | byte(data, at + i);
     return value;
 }
 
@@ -58,24 +58,24 @@ class PaddleBitmap : public testing::TestWithParam<Paddle> {};
 TEST_P(PaddleBitmap, HeaderDeclaresItsSizeAndDepth)
 {
     const Paddle& paddle = GetParam();
-    const QByteArray bmp = artwork::Read(paddle.path);
+    const QByteArray bmp = artwork::read(paddle.path);
     ASSERT_GE(bmp.size(), 54);
     EXPECT_EQ(bmp.left(2), "BM");
-    EXPECT_EQ(Little(bmp, 2, 4), static_cast<std::uint32_t>(bmp.size()));
-    EXPECT_EQ(Little(bmp, 14, 4), 40u);  // BITMAPINFOHEADER
-    EXPECT_EQ(Little(bmp, 18, 4), 35u);
-    EXPECT_EQ(Little(bmp, 22, 4), 47u);
-    EXPECT_EQ(Little(bmp, 28, 2), paddle.bitsPerPixel);
-    EXPECT_EQ(Little(bmp, 30, 4), 0u);  // uncompressed
-    EXPECT_EQ(Little(bmp, 46, 4), 1u << paddle.bitsPerPixel);
+    EXPECT_EQ(little(bmp, 2, 4), static_cast<std::uint32_t>(bmp.size()));
+    EXPECT_EQ(little(bmp, 14, 4), 40u);  // BITMAPINFOHEADER
+    EXPECT_EQ(little(bmp, 18, 4), 35u);
+    EXPECT_EQ(little(bmp, 22, 4), 47u);
+    EXPECT_EQ(little(bmp, 28, 2), paddle.bitsPerPixel);
+    EXPECT_EQ(little(bmp, 30, 4), 0u);  // uncompressed
+    EXPECT_EQ(little(bmp, 46, 4), 1u << paddle.bitsPerPixel);
     const std::uint32_t stride = (35 * paddle.bitsPerPixel + 31) / 32 * 4;
-    EXPECT_EQ(Little(bmp, 10, 4) + stride * 47, static_cast<std::uint32_t>(bmp.size()));
+    EXPECT_EQ(little(bmp, 10, 4) + stride * 47, static_cast<std::uint32_t>(bmp.size()));
 }
 
 TEST_P(PaddleBitmap, FigureOnBlackInItsColours)
 {
     const Paddle& paddle = GetParam();
-    const QImage image = QImage::fromData(artwork::Read(paddle.path), "BMP");
+    const QImage image = QImage::fromData(artwork::read(paddle.path), "BMP");
     ASSERT_EQ(image.size(), QSize(35, 47));
 
     int black = 0;
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Paddles, PaddleBitmap, testing::ValuesIn(kPaddles),
 
 TEST(PaddleBitmaps, ShowTheSameFigure)
 {
-    const QImage one = QImage::fromData(artwork::Read(artwork::kPaddle1), "BMP");
-    const QImage two = QImage::fromData(artwork::Read(artwork::kPaddle2), "BMP");
+    const QImage one = QImage::fromData(artwork::read(artwork::kPaddle1), "BMP");
+    const QImage two = QImage::fromData(artwork::read(artwork::kPaddle2), "BMP");
     ASSERT_EQ(one.size(), two.size());
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x)
@@ -113,19 +113,19 @@ TEST(PaddleBitmaps, ShowTheSameFigure)
 
 TEST(Icon, IsA64By64PalettePngOf256Colours)
 {
-    const QByteArray png = artwork::Read(artwork::kIcon);
+    const QByteArray png = artwork::read(artwork::kIcon);
     ASSERT_GE(png.size(), 33);
     EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     ASSERT_EQ(png.mid(12, 4), "IHDR");
-    EXPECT_EQ(Big(png, 16, 4), 64u);
-    EXPECT_EQ(Big(png, 20, 4), 64u);
-    EXPECT_EQ(Byte(png, 24), 8u);  // bits per index
-    EXPECT_EQ(Byte(png, 25), 3u);  // palette colour
+    EXPECT_EQ(big(png, 16, 4), 64u);
+    EXPECT_EQ(big(png, 20, 4), 64u);
+    EXPECT_EQ(byte(png, 24), 8u);  // bits per index
+    EXPECT_EQ(byte(png, 25), 3u);  // palette colour
 
     std::uint32_t paletteBytes = 0;
-    for (qsizetype at = 8; at + 8 <= png.size(); at += 12 + Big(png, at, 4))
+    for (qsizetype at = 8; at + 8 <= png.size(); at += 12 + big(png, at, 4))
         if (png.mid(at + 4, 4) == "PLTE")
-            paletteBytes = Big(png, at, 4);
+            paletteBytes = big(png, at, 4);
     EXPECT_EQ(paletteBytes, 256u * 3);
 
     const QImage image = QImage::fromData(png, "PNG");
@@ -136,32 +136,32 @@ TEST(Icon, IsA64By64PalettePngOf256Colours)
 // Walks the markers up to the first scan.
 TEST(AboutFlames, IsABaselineJfif101JpegAt72Dpi)
 {
-    const QByteArray jpeg = artwork::Read(artwork::kAboutFlames);
+    const QByteArray jpeg = artwork::read(artwork::kAboutFlames);
     ASSERT_GE(jpeg.size(), 20);
-    ASSERT_EQ(Big(jpeg, 0, 2), 0xffd8u);
+    ASSERT_EQ(big(jpeg, 0, 2), 0xffd8u);
 
-    ASSERT_EQ(Big(jpeg, 2, 2), 0xffe0u);  // APP0 right after the start
+    ASSERT_EQ(big(jpeg, 2, 2), 0xffe0u);  // APP0 right after the start
     EXPECT_EQ(jpeg.mid(6, 5), QByteArray("JFIF\0", 5));
-    EXPECT_EQ(Byte(jpeg, 11), 1u);
-    EXPECT_EQ(Byte(jpeg, 12), 1u);
-    EXPECT_EQ(Byte(jpeg, 13), 1u);  // dots per inch
-    EXPECT_EQ(Big(jpeg, 14, 2), 72u);
-    EXPECT_EQ(Big(jpeg, 16, 2), 72u);
+    EXPECT_EQ(byte(jpeg, 11), 1u);
+    EXPECT_EQ(byte(jpeg, 12), 1u);
+    EXPECT_EQ(byte(jpeg, 13), 1u);  // dots per inch
+    EXPECT_EQ(big(jpeg, 14, 2), 72u);
+    EXPECT_EQ(big(jpeg, 16, 2), 72u);
 
     std::set<unsigned> framesSeen;
     qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && Big(jpeg, at, 2) != 0xffdau) {
-        const unsigned marker = Big(jpeg, at, 2);
+    while (at + 4 <= jpeg.size() && big(jpeg, at, 2) != 0xffdau) {
+        const unsigned marker = big(jpeg, at, 2);
         const bool isFrame = marker >= 0xffc0 && marker <= 0xffcf && marker != 0xffc4 &&
                              marker != 0xffc8 && marker != 0xffcc;
         if (isFrame) {
             framesSeen.insert(marker);
-            EXPECT_EQ(Byte(jpeg, at + 4), 8u);  // bits per sample
-            EXPECT_EQ(Big(jpeg, at + 5, 2), 120u);
-            EXPECT_EQ(Big(jpeg, at + 7, 2), 371u);
-            EXPECT_EQ(Byte(jpeg, at + 9), 3u);
+            EXPECT_EQ(byte(jpeg, at + 4), 8u);  // bits per sample
+            EXPECT_EQ(big(jpeg, at + 5, 2), 120u);
+            EXPECT_EQ(big(jpeg, at + 7, 2), 371u);
+            EXPECT_EQ(byte(jpeg, at + 9), 3u);
         }
-        at += 2 + Big(jpeg, at + 2, 2);
+        at += 2 + big(jpeg, at + 2, 2);
     }
     EXPECT_EQ(framesSeen, std::set<unsigned>{0xffc0u});
 }

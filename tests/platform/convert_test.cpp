@@ -13,7 +13,7 @@ struct Accepted {
     int32_t value;
 };
 
-TEST(StrToInt, AcceptsDecimalAndHexadecimalForms)
+TEST(ParseInteger, AcceptsDecimalAndHexadecimalForms)
 {
     const Accepted cases[] = {
         {"7", 7},
@@ -38,11 +38,11 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(platform::StrToInt(c.text), c.value);
+        EXPECT_EQ(platform::parseInteger(c.text), c.value);
     }
 }
 
-TEST(StrToInt, RejectsEverythingElseNamingTheText)
+TEST(ParseInteger, RejectsEverythingElseNamingTheText)
 {
     const char* const cases[] = {
         "", " ", "2147483648", "-2147483649", "99999999999", "$100000000", "7 ", "\t7", "7\t", "1e3",
@@ -52,20 +52,20 @@ TEST(StrToInt, RejectsEverythingElseNamingTheText)
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         try {
-            platform::StrToInt(text);
+            platform::parseInteger(text);
             ADD_FAILURE() << "accepted";
-        } catch (const platform::EConvertError& e) {
+        } catch (const platform::NotAnIntegerError& e) {
             EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
         }
     }
 }
 
-TEST(IntToStr, WritesPlainDecimalThatReadsBack)
+TEST(IntegerText, WritesPlainDecimalThatReadsBack)
 {
     const Accepted cases[] = {{"0", 0}, {"7", 7}, {"-3", -3}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}};
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::IntToStr(c.value), c.text);
-        EXPECT_EQ(platform::StrToInt(platform::IntToStr(c.value)), c.value);
+        EXPECT_EQ(platform::integerText(c.value), c.text);
+        EXPECT_EQ(platform::parseInteger(platform::integerText(c.value)), c.value);
     }
 }
 

@@ -28,25 +28,25 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid);
+        EXPECT_EQ(platform::isValidUtf8(c.bytes), c.valid);
     }
 }
 
 TEST(Windows1251ToUtf8, DecodesCyrillicAndKeepsAscii)
 {
-    EXPECT_EQ(platform::Windows1251ToUtf8("\xC8\xE3\xEE\xF0\xFC 2"), "Игорь 2");
-    EXPECT_EQ(platform::Windows1251ToUtf8("\xA8\xB8\xC0\xDF\xE0\xFF"), "ЁёАЯая");
-    EXPECT_EQ(platform::Windows1251ToUtf8("\x88\xB9"), "€№");
-    EXPECT_EQ(platform::Windows1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+    EXPECT_EQ(platform::windows1251ToUtf8("\xC8\xE3\xEE\xF0\xFC 2"), "Игорь 2");
+    EXPECT_EQ(platform::windows1251ToUtf8("\xA8\xB8\xC0\xDF\xE0\xFF"), "ЁёАЯая");
+    EXPECT_EQ(platform::windows1251ToUtf8("\x88\xB9"), "€№");
+    EXPECT_EQ(platform::windows1251ToUtf8("\x98"), "\xEF\xBF\xBD");
 }
 
 TEST(CutToWholeUtf8, NeverSplitsACharacter)
 {
-    EXPECT_EQ(platform::CutToWholeUtf8("abc", 5), "abc");
-    EXPECT_EQ(platform::CutToWholeUtf8("abcdef", 3), "abc");
-    EXPECT_EQ(platform::CutToWholeUtf8("aЖЖ", 4), "aЖ");
-    EXPECT_EQ(platform::CutToWholeUtf8("aЖЖ", 5), "aЖЖ");
-    EXPECT_EQ(platform::CutToWholeUtf8("\xF0\x9F\x8E\xBE", 3), "");
+    EXPECT_EQ(platform::cutToWholeUtf8("abc", 5), "abc");
+    EXPECT_EQ(platform::cutToWholeUtf8("abcdef", 3), "abc");
+    EXPECT_EQ(platform::cutToWholeUtf8("aЖЖ", 4), "aЖ");
+    EXPECT_EQ(platform::cutToWholeUtf8("aЖЖ", 5), "aЖЖ");
+    EXPECT_EQ(platform::cutToWholeUtf8("\xF0\x9F\x8E\xBE", 3), "");
 }
 
 }  // namespace

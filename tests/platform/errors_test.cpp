@@ -30,7 +30,7 @@ TEST(WithFullStop, EndsTextsAfterLettersAndDigitsOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(platform::WithFullStop(c.message), c.shown);
+        EXPECT_EQ(platform::withFullStop(c.message), c.shown);
     }
 }
 

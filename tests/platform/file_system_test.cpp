@@ -12,17 +12,17 @@
 
 namespace {
 
-using file_test::ReadBytes;
-using file_test::WriteBytes;
+using file_test::readBytes;
+using file_test::writeBytes;
 
 // "message|code", or "created" when the file came to be.
-std::string CreationOutcome(const std::string& path)
+std::string creationOutcome(const std::string& path)
 {
     try {
-        platform::CreateEmptyFile(path);
+        platform::createEmptyFile(path);
         return "created";
-    } catch (const platform::EInOutError& e) {
-        return std::string(e.what()) + "|" + std::to_string(e.ErrorCode);
+    } catch (const platform::FileError& e) {
+        return std::string(e.what()) + "|" + std::to_string(e.code);
     }
 }
 
@@ -38,59 +38,59 @@ TEST_F(FileSystemTest, CurrentDirIsTheSystemsBytes)
     const std::string name = dir / "Spiel \xE4\xFF";
     std::filesystem::create_directory(name);
     ASSERT_EQ(chdir(name.c_str()), 0);
-    EXPECT_EQ(platform::GetCurrentDir(), name);
+    EXPECT_EQ(platform::currentDirectory(), name);
 }
 
 TEST_F(FileSystemTest, RemovedCurrentDirIsPathNotFound)
 {
-    file_test::EnterRemovedDirectory(dir.path());
+    file_test::enterRemovedDirectory(dir.path());
     try {
-        const std::string cwd = platform::GetCurrentDir();
+        const std::string cwd = platform::currentDirectory();
         ADD_FAILURE() << "got " << cwd;
-    } catch (const platform::EInOutError& e) {
+    } catch (const platform::FileError& e) {
         EXPECT_STREQ(e.what(), "Invalid filename");
-        EXPECT_EQ(e.ErrorCode, 3);
+        EXPECT_EQ(e.code, 3);
     }
 }
 
 TEST_F(FileSystemTest, FileExistsOnlyForWhatIsNoDirectory)
 {
-    WriteBytes(dir / "file", "x");
+    writeBytes(dir / "file", "x");
     std::filesystem::create_directory(dir / "folder");
     std::filesystem::create_symlink("file", dir / "to-file");
     std::filesystem::create_symlink("folder", dir / "to-folder");
     std::filesystem::create_symlink("nothing", dir / "dangling");
 
-    EXPECT_TRUE(platform::FileExists(dir / "file"));
-    EXPECT_TRUE(platform::FileExists(dir / "to-file"));
-    EXPECT_FALSE(platform::FileExists(dir / "folder"));
-    EXPECT_FALSE(platform::FileExists(dir / "to-folder"));
-    EXPECT_FALSE(platform::FileExists(dir / "dangling"));
-    EXPECT_FALSE(platform::FileExists(dir / "missing"));
-    EXPECT_FALSE(platform::FileExists(dir / "missing/file"));
+    EXPECT_TRUE(platform::fileExists(dir / "file"));
+    EXPECT_TRUE(platform::fileExists(dir / "to-file"));
+    EXPECT_FALSE(platform::fileExists(dir / "folder"));
+    EXPECT_FALSE(platform::fileExists(dir / "to-folder"));
+    EXPECT_FALSE(platform::fileExists(dir / "dangling"));
+    EXPECT_FALSE(platform::fileExists(dir / "missing"));
+    EXPECT_FALSE(platform::fileExists(dir / "missing/file"));
 }
 
 TEST_F(FileSystemTest, CreateEmptyFileMakesZeroBytesAndNeverTruncates)
 {
     const std::string path = dir / "Options.ini";
-    EXPECT_EQ(CreationOutcome(path), "created");
+    EXPECT_EQ(creationOutcome(path), "created");
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 
-    WriteBytes(path, "[Options]\r\n");
-    EXPECT_NE(CreationOutcome(path), "created");
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\n");
+    writeBytes(path, "[Options]\r\n");
+    EXPECT_NE(creationOutcome(path), "created");
+    EXPECT_EQ(readBytes(path), "[Options]\r\n");
 }
 
 TEST_F(FileSystemTest, CreateEmptyFileFollowsADanglingLink)
 {
     std::filesystem::create_symlink("real.ini", dir / "Options.ini");
-    EXPECT_EQ(CreationOutcome(dir / "Options.ini"), "created");
+    EXPECT_EQ(creationOutcome(dir / "Options.ini"), "created");
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "real.ini"));
 }
 
 TEST_F(FileSystemTest, CreationFaultsGiveTheRuntimeErrors)
 {
-    WriteBytes(dir / "plain", "x");
+    writeBytes(dir / "plain", "x");
     std::filesystem::create_directory(dir / "Options.ini");
     struct Case {
         std::string path;
@@ -104,7 +104,7 @@ TEST_F(FileSystemTest, CreationFaultsGiveTheRuntimeErrors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(CreationOutcome(c.path), c.outcome);
+        EXPECT_EQ(creationOutcome(c.path), c.outcome);
     }
 }
 
@@ -112,14 +112,14 @@ TEST_F(FileSystemTest, CreationInADirectoryWithoutWriteAccessIsAccessDenied)
 {
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     const std::string path = dir / "Options.ini";
-    EXPECT_EQ(file_test::RunUnprivileged([&] { return CreationOutcome(path); }), "File access denied|5");
+    EXPECT_EQ(file_test::runUnprivileged([&] { return creationOutcome(path); }), "File access denied|5");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(FileSystemTest, CreationWithNoDescriptorLeftIsTooManyOpenFiles)
 {
     const std::string path = dir / "Options.ini";
-    const std::string outcome = file_test::RunUnprivileged([&] {
+    const std::string outcome = file_test::runUnprivileged([&] {
         rlimit saved{};
         if (getrlimit(RLIMIT_NOFILE, &saved) != 0)
             return std::string("getrlimit failed");
@@ -129,19 +129,19 @@ TEST_F(FileSystemTest, CreationWithNoDescriptorLeftIsTooManyOpenFiles)
         if (setrlimit(RLIMIT_NOFILE, &none) != 0)
             return std::string("setrlimit failed");
         try {
-            platform::CreateEmptyFile(path);
+            platform::createEmptyFile(path);
             setrlimit(RLIMIT_NOFILE, &saved);
             return std::string("created");
-        } catch (const platform::EInOutError& e) {
+        } catch (const platform::FileError& e) {
             setrlimit(RLIMIT_NOFILE, &saved);
-            return std::string(e.what()) + "|" + std::to_string(e.ErrorCode);
+            return std::string(e.what()) + "|" + std::to_string(e.code);
         }
     });
     EXPECT_EQ(outcome, "Too many open files|4");
 }
 
 // The causes no test above can bring about on demand.
-TEST(InOutErrorFor, NamesTheRuntimeErrorOfEachCause)
+TEST(FileErrorFor, NamesTheRuntimeErrorOfEachCause)
 {
     const struct {
         int systemError;
@@ -158,9 +158,9 @@ TEST(InOutErrorFor, NamesTheRuntimeErrorOfEachCause)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.systemError);
-        const platform::EInOutError error = platform::InOutErrorFor(c.systemError);
+        const platform::FileError error = platform::fileErrorFor(c.systemError);
         EXPECT_EQ(error.what(), c.message);
-        EXPECT_EQ(error.ErrorCode, c.errorCode);
+        EXPECT_EQ(error.code, c.errorCode);
     }
 }
 

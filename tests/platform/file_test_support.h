@@ -26,7 +26,7 @@ namespace file_test {
 // Root ignores file permissions, so permission faults are made for this user.
 inline constexpr uid_t kUnprivilegedId = 65534;
 
-inline bool RunningAsRoot()
+inline bool runningAsRoot()
 {
     return geteuid() == 0;
 }
@@ -78,7 +78,7 @@ private:
     std::filesystem::path saved_;
 };
 
-inline std::string ReadBytes(const std::string& path)
+inline std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -86,7 +86,7 @@ inline std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes)
+inline void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -96,14 +96,14 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
 
 // Hands the path to the unprivileged user; as another user the files are
 // the test's own already.
-inline void GiveToUnprivilegedUser(const std::string& path)
+inline void giveToUnprivilegedUser(const std::string& path)
 {
-    if (RunningAsRoot() && lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
+    if (runningAsRoot() && lchown(path.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
         throw std::runtime_error("cannot chown " + path);
 }
 
 // The names in the directory, sorted, to see that nothing was left behind.
-inline std::vector<std::string> EntriesOf(const std::filesystem::path& dir)
+inline std::vector<std::string> entriesOf(const std::filesystem::path& dir)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -112,7 +112,7 @@ inline std::vector<std::string> EntriesOf(const std::filesystem::path& dir)
     return names;
 }
 
-inline struct stat StatOf(const std::string& path)
+inline struct stat statOf(const std::string& path)
 {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
@@ -124,7 +124,7 @@ inline struct stat StatOf(const std::string& path)
 // process (user, limits, signals, current directory) ends with it, and
 // returns the text it produced. An exception escaping the operation comes
 // back as "uncaught: <what>".
-inline std::string RunInChild(const std::function<std::string()>& operation)
+inline std::string runInChild(const std::function<std::string()>& operation)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -165,12 +165,12 @@ inline std::string RunInChild(const std::function<std::string()>& operation)
     return result;
 }
 
-// RunInChild without privileges: as root, as the unprivileged user with no
+// runInChild without privileges: as root, as the unprivileged user with no
 // groups.
-inline std::string RunUnprivileged(const std::function<std::string()>& operation)
+inline std::string runUnprivileged(const std::function<std::string()>& operation)
 {
-    return RunInChild([&] {
-        if (RunningAsRoot()
+    return runInChild([&] {
+        if (runningAsRoot()
             && (setgroups(0, nullptr) != 0 || setresgid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0
                 || setresuid(kUnprivilegedId, kUnprivilegedId, kUnprivilegedId) != 0))
             return std::string("cannot drop privileges");
@@ -178,11 +178,11 @@ inline std::string RunUnprivileged(const std::function<std::string()>& operation
     });
 }
 
-// RunInChild with no file allowed to grow past maxBytes: a write beyond
+// runInChild with no file allowed to grow past maxBytes: a write beyond
 // fails as on a full disk (and does not kill the child).
-inline std::string RunWithFileSizeLimit(rlim_t maxBytes, const std::function<std::string()>& operation)
+inline std::string runWithFileSizeLimit(rlim_t maxBytes, const std::function<std::string()>& operation)
 {
-    return RunInChild([&] {
+    return runInChild([&] {
         const rlimit limit{maxBytes, maxBytes};
         if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return std::string("cannot limit the file size");
@@ -192,7 +192,7 @@ inline std::string RunWithFileSizeLimit(rlim_t maxBytes, const std::function<std
 
 // Makes a new directory below parent the current one and removes it, as
 // when the game's folder is deleted while it runs.
-inline void EnterRemovedDirectory(const std::filesystem::path& parent)
+inline void enterRemovedDirectory(const std::filesystem::path& parent)
 {
     const std::string gone = (parent / "gone").string();
     std::filesystem::create_directory(gone);

@@ -15,7 +15,7 @@ namespace {
 
 TEST(DecodeJpeg, FlamesDecodeToTheirSizeInFlameColours)
 {
-    const QImage image = platform::DecodeJpeg(artwork::Read(artwork::kAboutFlames));
+    const QImage image = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
     ASSERT_EQ(image.size(), QSize(371, 120));
     EXPECT_EQ(image.format(), QImage::Format_RGBX8888);
 
@@ -44,12 +44,12 @@ TEST(DecodeJpeg, FlamesDecodeToTheirSizeInFlameColours)
 // shows that rows, stride and channel order come out right.
 TEST(DecodeJpeg, AgreesWithQtsJpegReader)
 {
-    const QByteArray bytes = artwork::Read(artwork::kAboutFlames);
+    const QByteArray bytes = artwork::read(artwork::kAboutFlames);
     const QImage reference = QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_RGBX8888);
     if (reference.isNull())
         GTEST_SKIP() << "Qt's JPEG image plugin is not installed";
 
-    const QImage image = platform::DecodeJpeg(bytes);
+    const QImage image = platform::decodeJpeg(bytes);
     ASSERT_EQ(image.size(), reference.size());
     int worst = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -72,11 +72,11 @@ class DecodeJpegRejects : public testing::TestWithParam<BadData> {};
 
 TEST_P(DecodeJpegRejects, WithAnExceptionAndNothingOnStderr)
 {
-    const QByteArray data = GetParam().make(artwork::Read(artwork::kAboutFlames));
+    const QByteArray data = GetParam().make(artwork::read(artwork::kAboutFlames));
     testing::internal::CaptureStderr();
     std::string message;
     try {
-        platform::DecodeJpeg(data);
+        platform::decodeJpeg(data);
         ADD_FAILURE() << "decoded without an error";
     } catch (const platform::Exception& e) {
         message = e.what();
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     BadData, DecodeJpegRejects,
     testing::Values(
         BadData{"Empty", [](const QByteArray&) { return QByteArray(); }},
-        BadData{"NotAJpeg", [](const QByteArray&) { return artwork::Read(artwork::kIcon); }},
+        BadData{"NotAJpeg", [](const QByteArray&) { return artwork::read(artwork::kIcon); }},
         BadData{"CutInTheHeader", [](const QByteArray& f) { return f.left(200); }},
         BadData{"CutInThePictureData", [](const QByteArray& f) { return f.left(f.size() / 2); }},
         BadData{"EndMarkerMissing", [](const QByteArray& f) { return f.chopped(2); }},

@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/handler_guard.h"
 #include "platform/message_window.h"
+#include "platform/top_level_windows.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct ShownBox {
 };
 
 // Records what the open box shows, then presses OK with the mouse.
-ModalDriver::Step Record(ShownBox& shown)
+ModalDriver::Step record(ShownBox& shown)
 {
     return [&shown](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -50,7 +51,7 @@ ModalDriver::Step Record(ShownBox& shown)
 }
 
 // Handles events until `done` holds or a second has passed.
-bool WaitFor(const std::function<bool()>& done)
+bool waitFor(const std::function<bool()>& done)
 {
     QElapsedTimer waited;
     waited.start();
@@ -65,10 +66,10 @@ TEST(MessageWindow, ShowsPlainTextCentredWithOneOkButton)
 {
     ModalDriver driver;
     ShownBox shown;
-    driver.then(Record(shown));
-    platform::ShowMessage("<b>Bob</b>: W - up\r\nsecond line");
+    driver.then(record(shown));
+    platform::showMessage("<b>Bob</b>: W - up\r\nsecond line");
     EXPECT_TRUE(driver.done());
-    EXPECT_EQ(shown.title, QString::fromStdString(platform::ApplicationTitle()));
+    EXPECT_EQ(shown.title, QString::fromStdString(platform::applicationTitle()));
     EXPECT_EQ(shown.text, QStringLiteral("<b>Bob</b>: W - up\nsecond line"));
     EXPECT_EQ(shown.format, Qt::PlainText);
     EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
@@ -81,29 +82,32 @@ TEST(MessageWindow, EnterAndEscapePressOk)
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         ModalDriver driver;
         driver.then([key](QWidget* modal) { QTest::keyClick(modal, key); });
-        platform::ShowMessage("press a key");
+        platform::showMessage("press a key");
         EXPECT_TRUE(driver.done()) << key;
         EXPECT_FALSE(driver.seen().join(QLatin1Char('|')).contains(QStringLiteral("stray"))) << key;
     }
 }
 
+// The timer's own third tick closes the box: were ticks held back while it is
+// open, only the driver's watchdog would close it, as a stray.
 TEST(MessageWindow, TimerKeepsTickingWhileOpen)
 {
-    int ticks = 0;
+    QWidget* open = nullptr;
+    int ticksWhileOpen = 0;
     QTimer timer;
     timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start();
-    int ticksWhenClosed = -1;
-    ModalDriver driver;
-    driver.then([&](QWidget* modal) {
-        QTimer::singleShot(300, modal, [&, modal] {
-            ticksWhenClosed = ticks;
-            modal::clickButton(modal, QStringLiteral("OK"));
-        });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (open == nullptr || ++ticksWhileOpen < 3)
+            return;
+        timer.stop();
+        modal::clickButton(open, QStringLiteral("OK"));
     });
-    platform::ShowMessage("waiting");
-    EXPECT_GE(ticksWhenClosed, 8);
+    ModalDriver driver;
+    driver.then([&open](QWidget* modal) { open = modal; });
+    timer.start();
+    platform::showMessage("waiting");
+    EXPECT_EQ(ticksWhileOpen, 3);
+    EXPECT_FALSE(driver.seen().join(QLatin1Char('|')).contains(QStringLiteral("stray")));
 }
 
 // A win announced over the Rules message (or over the Settings dialog) must
@@ -111,8 +115,7 @@ TEST(MessageWindow, TimerKeepsTickingWhileOpen)
 // window to close hands it back to the main window.
 TEST(MessageWindow, ClosingGivesTheFocusToTheWindowBelow)
 {
-    QWidget main;
-    platform::RegisterMainForm(&main);
+    platform::FramedMainWindow main;
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -122,23 +125,22 @@ TEST(MessageWindow, ClosingGivesTheFocusToTheWindowBelow)
     QWidget* activeAfterInner = nullptr;
     driver.then([&](QWidget* modal) {
         outer = modal;
-        QTimer::singleShot(0, [] { platform::ShowMessage("inner"); });
+        QTimer::singleShot(0, [] { platform::showMessage("inner"); });
     });
     driver.then([](QWidget* modal) { modal::clickButton(modal, QStringLiteral("OK")); });
     driver.then([&](QWidget* modal) {
-        WaitFor([&] { return QApplication::activeWindow() == outer; });
+        waitFor([&] { return QApplication::activeWindow() == outer; });
         activeAfterInner = QApplication::activeWindow();
         modal::clickButton(modal, QStringLiteral("OK"));
     });
-    platform::ShowMessage("outer");
-    WaitFor([&] { return QApplication::activeWindow() == &main; });
+    platform::showMessage("outer");
+    waitFor([&] { return QApplication::activeWindow() == &main; });
 
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(driver.seen().size(), 3);
     EXPECT_NE(outer, nullptr);
     EXPECT_EQ(activeAfterInner, outer);
     EXPECT_EQ(QApplication::activeWindow(), &main);
-    platform::UnregisterMainForm(&main);
 }
 
 TEST(HandlerGuard, ShowsTheFailureInTheErrorBoxAndGoesOn)
@@ -155,9 +157,9 @@ TEST(HandlerGuard, ShowsTheFailureInTheErrorBoxAndGoesOn)
     for (const auto& c : cases) {
         ModalDriver driver;
         ShownBox shown;
-        driver.then(Record(shown));
+        driver.then(record(shown));
         bool after = false;
-        platform::Guarded([&] {
+        platform::runGuarded([&] {
             throw platform::Exception(c.raised);
             after = true;
         });
@@ -165,7 +167,7 @@ TEST(HandlerGuard, ShowsTheFailureInTheErrorBoxAndGoesOn)
         EXPECT_EQ(shown.text.toStdString(), c.shown);
         EXPECT_EQ(shown.icon, QMessageBox::Critical);
         EXPECT_EQ(shown.format, Qt::PlainText);
-        EXPECT_EQ(shown.title, QString::fromStdString(platform::ApplicationTitle()));
+        EXPECT_EQ(shown.title, QString::fromStdString(platform::applicationTitle()));
     }
 }
 
@@ -181,13 +183,13 @@ TEST(MessagePresenter, TakesTheBoxesWhileInstalledAndRestoresThem)
     {
         const platform::ScopedMessagePresenter outerScope(
             [&outer](platform::MessageKind kind, const std::string& text) { outer.emplace_back(kind, text); });
-        platform::ShowMessage("line\r\nnext");
+        platform::showMessage("line\r\nnext");
         {
             const platform::ScopedMessagePresenter innerScope(
                 [&inner](platform::MessageKind kind, const std::string& text) { inner.emplace_back(kind, text); });
-            platform::Guarded([] { throw platform::Exception("'x' is not a valid integer value"); });
+            platform::runGuarded([] { throw platform::Exception("'x' is not a valid integer value"); });
         }
-        platform::ShowErrorBox("already ends.");
+        platform::showErrorBox("already ends.");
     }
     EXPECT_TRUE(driver.seen().isEmpty()) << driver.seen().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(outer, (std::vector<Shown>{{platform::MessageKind::Message, "line\r\nnext"},
@@ -195,8 +197,8 @@ TEST(MessagePresenter, TakesTheBoxesWhileInstalledAndRestoresThem)
     EXPECT_EQ(inner, (std::vector<Shown>{{platform::MessageKind::Error, "'x' is not a valid integer value."}}));
 
     ShownBox shown;
-    driver.then(Record(shown));
-    platform::ShowErrorBox("back in the box");
+    driver.then(record(shown));
+    platform::showErrorBox("back in the box");
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(shown.text, QStringLiteral("back in the box."));
     EXPECT_EQ(shown.icon, QMessageBox::Critical);

@@ -20,15 +20,15 @@
 
 namespace {
 
-using file_test::EntriesOf;
-using file_test::ReadBytes;
-using file_test::WriteBytes;
+using file_test::entriesOf;
+using file_test::readBytes;
+using file_test::writeBytes;
 
 const std::string kRefused = "refused: ";
 
 // A set-up step the system would not make. Without the mount capability
 // that is no fault of the game's, and the test is skipped.
-std::string RefusedOrThrow(const std::string& what)
+std::string refusedOrThrow(const std::string& what)
 {
     const int error = errno;
     if (error == EPERM)
@@ -39,23 +39,23 @@ std::string RefusedOrThrow(const std::string& what)
 // Runs the operation in a child with a tmpfs of the size at the mount point.
 // The child has a mount namespace of its own with nothing shared, so the
 // mount is seen by no other process and goes with the child however it ends.
-std::string OnTinyDisk(const std::string& mountPoint, const std::string& size,
+std::string onTinyDisk(const std::string& mountPoint, const std::string& size,
                        const std::function<std::string()>& operation)
 {
-    return file_test::RunInChild([&] {
+    return file_test::runInChild([&] {
         if (unshare(CLONE_NEWNS) != 0)
-            return RefusedOrThrow("unshare(CLONE_NEWNS)");
+            return refusedOrThrow("unshare(CLONE_NEWNS)");
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return RefusedOrThrow("making the mounts private");
+            return refusedOrThrow("making the mounts private");
         const std::string options = "size=" + size + ",mode=0755";
         if (mount("quov-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) != 0)
-            return RefusedOrThrow("mounting a tmpfs");
+            return refusedOrThrow("mounting a tmpfs");
         return operation();
     });
 }
 
 // Grows the filler until the file system takes no more bytes.
-void FillDisk(const std::string& filler)
+void fillDisk(const std::string& filler)
 {
     const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -70,7 +70,7 @@ void FillDisk(const std::string& filler)
         throw std::runtime_error(std::string("filling the disk stopped with ") + std::strerror(error));
 }
 
-std::string Joined(const std::vector<std::string>& names)
+std::string joined(const std::vector<std::string>& names)
 {
     std::string text;
     for (const auto& name : names)
@@ -99,14 +99,14 @@ TEST(ProfileFileDiskFullTest, WriteThatFindsNoSpaceLeavesTheFileAsItWas)
         {"in place", true, true, "[Options]\r\nname1=" + longName + "\r\nname2=Bob\r\n"},
     };
 
-    const std::string outcome = OnTinyDisk(disk, "64k", [&] {
+    const std::string outcome = onTinyDisk(disk, "64k", [&] {
         const std::string filler = disk + "/filler";
         const std::string backup = disk + "/backup.ini";
         const auto write = [&] {
             try {
-                platform::TIniFile(path).WriteString("Options", "name1", longName);
+                platform::IniFile(path).writeString("Options", "name1", longName);
                 return std::string("written");
-            } catch (const platform::EIniFileException& e) {
+            } catch (const platform::IniWriteError& e) {
                 return std::string(e.what());
             }
         };
@@ -115,21 +115,21 @@ TEST(ProfileFileDiskFullTest, WriteThatFindsNoSpaceLeavesTheFileAsItWas)
             std::filesystem::remove(path);
             std::filesystem::remove(backup);
             if (c.existing)
-                WriteBytes(path, before);
+                writeBytes(path, before);
             if (c.hardLinked && link(path.c_str(), backup.c_str()) != 0)
                 throw std::runtime_error("cannot link " + backup);
-            FillDisk(filler);
+            fillDisk(filler);
 
             seen += std::string(c.what) + ": " + write() + "; ";
             if (c.existing)
-                seen += ReadBytes(path) == before ? "old content" : "content changed";
+                seen += readBytes(path) == before ? "old content" : "content changed";
             else
                 seen += std::filesystem::exists(path) ? "a file left" : "no file";
-            seen += "; " + Joined(EntriesOf(disk)) + "\n";
+            seen += "; " + joined(entriesOf(disk)) + "\n";
 
             std::filesystem::remove(filler);
             seen += std::string(c.what) + " with space: " + write() + "; ";
-            seen += ReadBytes(path) == c.after ? "new content\n" : "wrong content\n";
+            seen += readBytes(path) == c.after ? "new content\n" : "wrong content\n";
         }
         return seen;
     });

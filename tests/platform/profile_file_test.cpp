@@ -16,9 +16,9 @@
 
 namespace {
 
-using file_test::ReadBytes;
-using file_test::StatOf;
-using file_test::WriteBytes;
+using file_test::readBytes;
+using file_test::statOf;
+using file_test::writeBytes;
 
 class ProfileFileTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
 
     // The names of everything in the directory, to see that no temporary
     // file was left behind.
-    std::vector<std::string> Entries() const { return file_test::EntriesOf(dir.path()); }
+    std::vector<std::string> entries() const { return file_test::entriesOf(dir.path()); }
 };
 
 struct ReadCase {
@@ -38,7 +38,7 @@ struct ReadCase {
     std::string expected;
 };
 
-std::string Repeated(std::string_view piece, int times)
+std::string repeated(std::string_view piece, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
@@ -82,29 +82,29 @@ TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
         {"3000-byte value", "[Options]\r\nname1=" + longValue + "\r\n", "Options", "name1", longValue.substr(0, 2047)},
         {"long Windows-1251 value keeps 2047 characters",
          "[Options]\r\nname1=" + std::string(3000, '\xC0') + "\r\n", "Options", "name1",
-         Repeated("А", 2047)},
+         repeated("А", 2047)},
         {"a NUL byte ends the value", "[Options]\r\nscore=7\0 9\r\n"s, "Options", "score", "7"},
         {"a NUL byte first leaves it empty", "[Options]\r\nscore=\0" "7\r\n"s, "Options", "score", ""},
         {"long UTF-8 value cut to a whole character",
-         std::string("[Options]\r\nname1=x").append(Repeated("Ж", 1500)).append("\r\n"), "Options",
-         "name1", std::string("x").append(Repeated("Ж", 1023))},
+         std::string("[Options]\r\nname1=x").append(repeated("Ж", 1500)).append("\r\n"), "Options",
+         "name1", std::string("x").append(repeated("Ж", 1023))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(path, c.content);
-        EXPECT_EQ(platform::ReadProfileString(path, c.section, c.key, "default"), c.expected);
+        writeBytes(path, c.content);
+        EXPECT_EQ(platform::readProfileString(path, c.section, c.key, "default"), c.expected);
     }
 }
 
 TEST_F(ProfileFileTest, ReadOfWhatIsNoReadableFileGivesTheDefault)
 {
-    EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
-    EXPECT_EQ(platform::ReadProfileString(dir / "gone/Options.ini", "Options", "name1", "previous"), "previous");
+    EXPECT_EQ(platform::readProfileString(path, "Options", "name1", "previous"), "previous");
+    EXPECT_EQ(platform::readProfileString(dir / "gone/Options.ini", "Options", "name1", "previous"), "previous");
     std::filesystem::create_directory(path);
-    EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
+    EXPECT_EQ(platform::readProfileString(path, "Options", "name1", "previous"), "previous");
     std::filesystem::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", "previous"), "previous");
+    EXPECT_EQ(platform::readProfileString(path, "Options", "name1", "previous"), "previous");
 }
 
 TEST_F(ProfileFileTest, DefaultLosesItsTrailingSpacesOnly)
@@ -115,7 +115,7 @@ TEST_F(ProfileFileTest, DefaultLosesItsTrailingSpacesOnly)
     } cases[] = {{"Ann  ", "Ann"}, {"  ", ""}, {" Ann", " Ann"}, {"Ann\t", "Ann\t"}, {"A n", "A n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.defaultValue);
-        EXPECT_EQ(platform::ReadProfileString(path, "Options", "name1", c.defaultValue), c.read);
+        EXPECT_EQ(platform::readProfileString(path, "Options", "name1", c.defaultValue), c.read);
     }
 }
 
@@ -177,153 +177,153 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValueOrAddsALine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes(path, c.before);
-        ASSERT_TRUE(platform::WriteProfileString(path, c.section, c.key, c.value));
-        EXPECT_EQ(ReadBytes(path), c.after);
+        writeBytes(path, c.before);
+        ASSERT_TRUE(platform::writeProfileString(path, c.section, c.key, c.value));
+        EXPECT_EQ(readBytes(path), c.after);
     }
 }
 
 TEST_F(ProfileFileTest, WrittenValuesReadBack)
 {
     const char* const values[] = {"Игорь", "", "a=b", "10", "Ann Lee"};
-    platform::TIniFile ini(path);
+    platform::IniFile ini(path);
     for (const char* value : values) {
         SCOPED_TRACE(value);
-        ini.WriteString("Options", "name1", value);
-        EXPECT_EQ(ini.ReadString("Options", "name1", "default"), value);
+        ini.writeString("Options", "name1", value);
+        EXPECT_EQ(ini.readString("Options", "name1", "default"), value);
     }
 }
 
 TEST_F(ProfileFileTest, OpeningTheObjectTouchesNoFile)
 {
-    { platform::TIniFile ini(path); }
+    { platform::IniFile ini(path); }
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ProfileFileTest, WriteCreatesAMissingFileWithTheUsualMode)
 {
     const mode_t mask = umask(022);
-    platform::TIniFile(path).WriteString("Options", "speed", "5");
+    platform::IniFile(path).writeString("Options", "speed", "5");
     umask(mask);
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\nspeed=5\r\n");
-    EXPECT_EQ(StatOf(path).st_mode & 07777, 0644u);
+    EXPECT_EQ(readBytes(path), "[Options]\r\nspeed=5\r\n");
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0644u);
 }
 
 TEST_F(ProfileFileTest, WriteKeepsTheModeAndLeavesNoTemporaryFile)
 {
-    WriteBytes(path, "[Options]\r\nscore=3\r\n");
+    writeBytes(path, "[Options]\r\nscore=3\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    platform::TIniFile(path).WriteString("Options", "score", "4");
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\nscore=4\r\n");
-    EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Options.ini"});
+    platform::IniFile(path).writeString("Options", "score", "4");
+    EXPECT_EQ(readBytes(path), "[Options]\r\nscore=4\r\n");
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Options.ini"});
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFileFailsAndStaysUntouched)
 {
     const std::string before = "[Options]\r\nname1=Ann\r\n";
-    WriteBytes(path, before);
+    writeBytes(path, before);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    file_test::GiveToUnprivilegedUser(dir.path().string());
-    file_test::GiveToUnprivilegedUser(path);
+    file_test::giveToUnprivilegedUser(dir.path().string());
+    file_test::giveToUnprivilegedUser(path);
 
-    const std::string outcome = file_test::RunUnprivileged([&] {
-        platform::TIniFile ini(path);
-        const std::string read = ini.ReadString("Options", "name1", "default");
+    const std::string outcome = file_test::runUnprivileged([&] {
+        platform::IniFile ini(path);
+        const std::string read = ini.readString("Options", "name1", "default");
         try {
-            ini.WriteString("Options", "name1", "Bob");
+            ini.writeString("Options", "name1", "Bob");
             return read + "|written";
-        } catch (const platform::EIniFileException& e) {
+        } catch (const platform::IniWriteError& e) {
             return read + "|" + e.what();
         }
     });
     EXPECT_EQ(outcome, "Ann|Unable to write to " + path);
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Options.ini"});
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Options.ini"});
 }
 
 TEST_F(ProfileFileTest, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace)
 {
-    WriteBytes(path, "[Options]\r\nname1=Ann\r\nscore=3\r\n");
-    file_test::GiveToUnprivilegedUser(path);
+    writeBytes(path, "[Options]\r\nname1=Ann\r\nscore=3\r\n");
+    file_test::giveToUnprivilegedUser(path);
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    const ino_t inode = StatOf(path).st_ino;
+    const ino_t inode = statOf(path).st_ino;
 
-    const std::string outcome = file_test::RunUnprivileged([&] {
-        platform::TIniFile ini(path);
-        ini.WriteString("Options", "name1", "Bob");
-        ini.WriteString("Options", "score", "10");
-        ini.WriteString("Options", "speed", "1");
+    const std::string outcome = file_test::runUnprivileged([&] {
+        platform::IniFile ini(path);
+        ini.writeString("Options", "name1", "Bob");
+        ini.writeString("Options", "score", "10");
+        ini.writeString("Options", "speed", "1");
         return std::string("written");
     });
     EXPECT_EQ(outcome, "written");
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\nname1=Bob\r\nscore=10\r\nspeed=1\r\n");
-    EXPECT_EQ(StatOf(path).st_ino, inode);
+    EXPECT_EQ(readBytes(path), "[Options]\r\nname1=Bob\r\nscore=10\r\nspeed=1\r\n");
+    EXPECT_EQ(statOf(path).st_ino, inode);
 
     // A shorter content must not leave the old tail behind.
-    const std::string shorterOutcome = file_test::RunUnprivileged([&] {
-        platform::TIniFile(path).WriteString("Options", "name1", "");
+    const std::string shorterOutcome = file_test::runUnprivileged([&] {
+        platform::IniFile(path).writeString("Options", "name1", "");
         return std::string("written");
     });
     EXPECT_EQ(shorterOutcome, "written");
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\nname1=\r\nscore=10\r\nspeed=1\r\n");
+    EXPECT_EQ(readBytes(path), "[Options]\r\nname1=\r\nscore=10\r\nspeed=1\r\n");
 }
 
 TEST_F(ProfileFileTest, HardLinkedFileStaysOneFile)
 {
     const std::string other = dir / "backup.ini";
-    WriteBytes(path, "[Options]\r\nscore=3\r\n");
+    writeBytes(path, "[Options]\r\nscore=3\r\n");
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
 
-    platform::TIniFile(path).WriteString("Options", "score", "9");
+    platform::IniFile(path).writeString("Options", "score", "9");
 
-    EXPECT_EQ(ReadBytes(other), "[Options]\r\nscore=9\r\n");
-    EXPECT_EQ(StatOf(path).st_ino, StatOf(other).st_ino);
-    EXPECT_EQ(StatOf(path).st_nlink, 2u);
+    EXPECT_EQ(readBytes(other), "[Options]\r\nscore=9\r\n");
+    EXPECT_EQ(statOf(path).st_ino, statOf(other).st_ino);
+    EXPECT_EQ(statOf(path).st_nlink, 2u);
 }
 
 TEST_F(ProfileFileTest, SymbolicLinkUpdatesItsTargetAndStaysALink)
 {
     std::filesystem::create_directory(dir.path() / "real");
     const std::string target = dir / "real/game.ini";
-    WriteBytes(target, "[Options]\r\nscore=3\r\n");
+    writeBytes(target, "[Options]\r\nscore=3\r\n");
     std::filesystem::create_symlink("real/game.ini", path);
 
-    platform::TIniFile(path).WriteString("Options", "score", "8");
+    platform::IniFile(path).writeString("Options", "score", "8");
 
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(ReadBytes(target), "[Options]\r\nscore=8\r\n");
-    EXPECT_EQ(platform::ReadProfileString(path, "Options", "score", ""), "8");
+    EXPECT_EQ(readBytes(target), "[Options]\r\nscore=8\r\n");
+    EXPECT_EQ(platform::readProfileString(path, "Options", "score", ""), "8");
 }
 
 TEST_F(ProfileFileTest, DanglingSymbolicLinkCreatesItsTarget)
 {
     std::filesystem::create_symlink("game.ini", path);
-    platform::TIniFile(path).WriteString("Options", "score", "8");
+    platform::IniFile(path).writeString("Options", "score", "8");
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(ReadBytes(dir / "game.ini"), "[Options]\r\nscore=8\r\n");
+    EXPECT_EQ(readBytes(dir / "game.ini"), "[Options]\r\nscore=8\r\n");
 }
 
 TEST_F(ProfileFileTest, FileOfAnotherUserKeepsItsOwner)
 {
-    if (!file_test::RunningAsRoot())
+    if (!file_test::runningAsRoot())
         GTEST_SKIP() << "only root can write a file of another user";
-    WriteBytes(path, "[Options]\r\nscore=3\r\n");
-    file_test::GiveToUnprivilegedUser(path);
+    writeBytes(path, "[Options]\r\nscore=3\r\n");
+    file_test::giveToUnprivilegedUser(path);
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
 
-    platform::TIniFile(path).WriteString("Options", "score", "6");
+    platform::IniFile(path).writeString("Options", "score", "6");
 
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\nscore=6\r\n");
-    EXPECT_EQ(StatOf(path).st_uid, file_test::kUnprivilegedId);
-    EXPECT_EQ(StatOf(path).st_gid, file_test::kUnprivilegedId);
-    EXPECT_EQ(StatOf(path).st_mode & 07777, 0600u);
+    EXPECT_EQ(readBytes(path), "[Options]\r\nscore=6\r\n");
+    EXPECT_EQ(statOf(path).st_uid, file_test::kUnprivilegedId);
+    EXPECT_EQ(statOf(path).st_gid, file_test::kUnprivilegedId);
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0600u);
 }
 
 // A file that may not grow (a full disk on a file system that cannot reserve
-// space, a quota, a size limit) fails part way through the new content.
-TEST_F(ProfileFileTest, WriteStoppedPartWayLeavesTheOldContentWhole)
+// space, a quota, a size limit) fails midway through the new content.
+TEST_F(ProfileFileTest, WriteStoppedMidwayLeavesTheOldContentWhole)
 {
     const std::string before = "[Options]\r\nname1=Ann\r\nname2=Bob\r\n";
     const std::string backup = dir / "backup.ini";
@@ -338,20 +338,20 @@ TEST_F(ProfileFileTest, WriteStoppedPartWayLeavesTheOldContentWhole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(backup);
-        WriteBytes(path, before);
+        writeBytes(path, before);
         if (c.hardLinked) {
             ASSERT_EQ(link(path.c_str(), backup.c_str()), 0);
         }
 
-        const std::string outcome = file_test::RunWithFileSizeLimit(before.size(), [&] {
-            return std::string(platform::WriteProfileString(path, "Options", "name1", "Annabel") ? "written"
+        const std::string outcome = file_test::runWithFileSizeLimit(before.size(), [&] {
+            return std::string(platform::writeProfileString(path, "Options", "name1", "Annabel") ? "written"
                                                                                                  : "failed");
         });
 
         EXPECT_EQ(outcome, "failed");
-        EXPECT_EQ(ReadBytes(path), before);
-        EXPECT_EQ(Entries(), c.entries);
-        EXPECT_EQ(StatOf(path).st_nlink, c.entries.size());
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_EQ(statOf(path).st_nlink, c.entries.size());
     }
 }
 
@@ -361,24 +361,24 @@ TEST_F(ProfileFileTest, ReadsAndWritesLeaveNoDescriptorOpen)
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     };
     const std::string linked = dir / "linked.ini";
-    WriteBytes(linked, "[Options]\r\nscore=3\r\n");
+    writeBytes(linked, "[Options]\r\nscore=3\r\n");
     ASSERT_EQ(link(linked.c_str(), (dir / "backup.ini").c_str()), 0);
     std::filesystem::create_directory(dir / "folder.ini");
     const auto before = openDescriptors();
 
     // No file, a new file, a replaced one, a read, an in-place rewrite, and a
     // write and a read that fail on a directory.
-    platform::ReadProfileString(path, "Options", "score", "");
-    platform::WriteProfileString(path, "Options", "score", "1");
-    platform::WriteProfileString(path, "Options", "score", "2");
-    platform::ReadProfileString(path, "Options", "score", "");
-    platform::WriteProfileString(linked, "Options", "score", "4");
-    platform::WriteProfileString(dir / "folder.ini", "Options", "score", "5");
-    platform::ReadProfileString(dir / "folder.ini", "Options", "score", "");
+    platform::readProfileString(path, "Options", "score", "");
+    platform::writeProfileString(path, "Options", "score", "1");
+    platform::writeProfileString(path, "Options", "score", "2");
+    platform::readProfileString(path, "Options", "score", "");
+    platform::writeProfileString(linked, "Options", "score", "4");
+    platform::writeProfileString(dir / "folder.ini", "Options", "score", "5");
+    platform::readProfileString(dir / "folder.ini", "Options", "score", "");
 
     EXPECT_EQ(openDescriptors(), before);
-    EXPECT_EQ(ReadBytes(path), "[Options]\r\nscore=2\r\n");
-    EXPECT_EQ(ReadBytes(linked), "[Options]\r\nscore=4\r\n");
+    EXPECT_EQ(readBytes(path), "[Options]\r\nscore=2\r\n");
+    EXPECT_EQ(readBytes(linked), "[Options]\r\nscore=4\r\n");
 }
 
 TEST_F(ProfileFileTest, WriteWhereNoFileCanBeFailsWithThePath)
@@ -387,11 +387,11 @@ TEST_F(ProfileFileTest, WriteWhereNoFileCanBeFailsWithThePath)
     const std::string missingDir = dir / "gone/Options.ini";
     for (const std::string& where : {path, missingDir}) {
         SCOPED_TRACE(where);
-        platform::TIniFile ini(where);
+        platform::IniFile ini(where);
         try {
-            ini.WriteString("Options", "name1", "Ann");
+            ini.writeString("Options", "name1", "Ann");
             ADD_FAILURE() << "written";
-        } catch (const platform::EIniFileException& e) {
+        } catch (const platform::IniWriteError& e) {
             EXPECT_EQ(e.what(), "Unable to write to " + where);
         }
     }

@@ -1,4 +1,4 @@
-#include "platform/profile_write_faults.h"
+#include "platform/write_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +35,10 @@ void PrintTo(WriteStep step, std::ostream* out)
 
 namespace {
 
-using file_test::EntriesOf;
-using file_test::ReadBytes;
-using file_test::StatOf;
-using file_test::WriteBytes;
+using file_test::entriesOf;
+using file_test::readBytes;
+using file_test::statOf;
+using file_test::writeBytes;
 using platform::WriteStep;
 
 // The hook is a plain function, so what it is to do lives here: the steps
@@ -52,7 +52,7 @@ struct FaultPlan {
 FaultPlan plan;
 int faultsInjected = 0;
 
-int FollowPlan(WriteStep step)
+int followPlan(WriteStep step)
 {
     plan.reached.push_back(step);
     if (plan.failing != step)
@@ -76,9 +76,9 @@ protected:
     {
         plan = {};
         faultsInjected = 0;
-        platform::SetWriteFaultHook(FollowPlan);
+        platform::setWriteFaultHook(followPlan);
     }
-    ~ProfileWriteFaultTest() override { platform::SetWriteFaultHook(nullptr); }
+    ~ProfileWriteFaultTest() override { platform::setWriteFaultHook(nullptr); }
 
     void TearDown() override
     {
@@ -87,13 +87,13 @@ protected:
     }
 
     // Sets the directory up for the way and returns the names it holds.
-    std::vector<std::string> Prepare(Way way)
+    std::vector<std::string> prepare(Way way)
     {
         std::filesystem::remove(path);
         std::filesystem::remove(backup);
         if (way == Way::Create)
             return {};
-        WriteBytes(path, kBefore);
+        writeBytes(path, kBefore);
         if (way == Way::InPlace) {
             if (link(path.c_str(), backup.c_str()) != 0)
                 throw std::runtime_error("cannot link " + backup);
@@ -105,17 +105,17 @@ protected:
     }
 
     // The text of the write's exception, or "written".
-    std::string WriteName1(const std::string& value)
+    std::string writeName1(const std::string& value)
     {
         try {
-            platform::TIniFile(path).WriteString("Options", "name1", value);
+            platform::IniFile(path).writeString("Options", "name1", value);
             return "written";
-        } catch (const platform::EIniFileException& e) {
+        } catch (const platform::IniWriteError& e) {
             return e.what();
         }
     }
 
-    static std::string After(Way way, const std::string& value)
+    static std::string after(Way way, const std::string& value)
     {
         return way == Way::Create ? "[Options]\r\nname1=" + value + "\r\n"
                                   : "[Options]\r\nname1=" + value + "\r\nname2=Bob\r\n";
@@ -150,11 +150,11 @@ TEST_F(ProfileWriteFaultTest, EachWayOfWritingMakesItsStepsInOrder)
 {
     for (const auto& s : kScenarios) {
         SCOPED_TRACE(s.what);
-        Prepare(s.way);
+        prepare(s.way);
         plan = {};
-        EXPECT_EQ(WriteName1(s.value), "written");
+        EXPECT_EQ(writeName1(s.value), "written");
         EXPECT_EQ(plan.reached, s.steps);
-        EXPECT_EQ(ReadBytes(path), After(s.way, s.value));
+        EXPECT_EQ(readBytes(path), after(s.way, s.value));
     }
 }
 
@@ -166,24 +166,24 @@ TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
             if (step == WriteStep::FlushDirectory)
                 continue;
             SCOPED_TRACE(::testing::Message() << s.what << ", failing " << ::testing::PrintToString(step));
-            const std::vector<std::string> entries = Prepare(s.way);
-            const ino_t inode = s.way == Way::Create ? 0 : StatOf(path).st_ino;
+            const std::vector<std::string> entries = prepare(s.way);
+            const ino_t inode = s.way == Way::Create ? 0 : statOf(path).st_ino;
             plan = {{}, step, EIO};
 
-            EXPECT_EQ(WriteName1(s.value), "Unable to write to " + path);
+            EXPECT_EQ(writeName1(s.value), "Unable to write to " + path);
 
             ASSERT_FALSE(plan.reached.empty());
             EXPECT_EQ(plan.reached.back(), step) << "the write went on past the failed step";
-            EXPECT_EQ(EntriesOf(dir.path()), entries);
+            EXPECT_EQ(entriesOf(dir.path()), entries);
             if (s.way != Way::Create) {
-                EXPECT_EQ(ReadBytes(path), kBefore);
-                EXPECT_EQ(StatOf(path).st_ino, inode);
-                EXPECT_EQ(StatOf(path).st_nlink, entries.size());
+                EXPECT_EQ(readBytes(path), kBefore);
+                EXPECT_EQ(statOf(path).st_ino, inode);
+                EXPECT_EQ(statOf(path).st_nlink, entries.size());
             }
 
             plan = {};
-            EXPECT_EQ(WriteName1(s.value), "written");
-            EXPECT_EQ(ReadBytes(path), After(s.way, s.value));
+            EXPECT_EQ(writeName1(s.value), "written");
+            EXPECT_EQ(readBytes(path), after(s.way, s.value));
         }
     }
 }
@@ -205,21 +205,21 @@ TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.way == Way::OtherGroup && !file_test::RunningAsRoot()) {
+        if (c.way == Way::OtherGroup && !file_test::runningAsRoot()) {
             std::cout << "not run without root, who alone gives a file another group: " << c.what << "\n";
             continue;
         }
-        const std::vector<std::string> entries = Prepare(c.way);
-        const struct stat before = StatOf(path);
+        const std::vector<std::string> entries = prepare(c.way);
+        const struct stat before = statOf(path);
         plan = {{}, c.step, c.error};
 
-        EXPECT_EQ(WriteName1("Annabel"), "written");
+        EXPECT_EQ(writeName1("Annabel"), "written");
 
         EXPECT_EQ(std::count(plan.reached.begin(), plan.reached.end(), c.step), 1);
-        EXPECT_EQ(ReadBytes(path), After(c.way, "Annabel"));
-        EXPECT_EQ(StatOf(path).st_ino != before.st_ino, c.replaced);
-        EXPECT_EQ(StatOf(path).st_gid, before.st_gid);
-        EXPECT_EQ(EntriesOf(dir.path()), entries);
+        EXPECT_EQ(readBytes(path), after(c.way, "Annabel"));
+        EXPECT_EQ(statOf(path).st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(statOf(path).st_gid, before.st_gid);
+        EXPECT_EQ(entriesOf(dir.path()), entries);
     }
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "artwork.h"
 #include "modal_driver.h"
-#include "platform/form.h"
+#include "platform/controls.h"
 #include "platform/jpeg_decoder.h"
-#include "screens/about.h"
+#include "platform/top_level_windows.h"
+#include "screens/about_screen.h"
 
 namespace {
 
@@ -21,27 +24,27 @@ class AboutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ShowMainWindowAt(QPoint(100, 60));
+        showMainWindowAt(QPoint(100, 60));
         // Qt drops a move to where the pointer already is, and an earlier
         // test may have left it over the very point a test moves to.
         QTest::mouseMove(main_->windowHandle(), QPoint(5, 5));
     }
 
-    void ShowMainWindowAt(QPoint position)
+    void showMainWindowAt(QPoint position)
     {
         about_.reset();
         main_.reset();
-        main_ = std::make_unique<platform::TMainForm>();
-        main_->SetClientSize(742, 454, 750, 500);
+        main_ = std::make_unique<platform::FramedMainWindow>();
+        main_->setClientSize(742, 454, 750, 500);
         main_->move(position);
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         ASSERT_EQ(main_->pos(), position);
-        ASSERT_EQ(QSize(main_->Width(), main_->Height()), QSize(750, 500));
-        about_ = std::make_unique<TAbout>();
+        ASSERT_EQ(QSize(main_->outerWidth(), main_->outerHeight()), QSize(750, 500));
+        about_ = std::make_unique<AboutScreen>(*main_);
     }
 
-    void MoveMainWindowTo(QPoint position)
+    void moveMainWindowTo(QPoint position)
     {
         main_->move(position);
         QCoreApplication::processEvents();
@@ -51,7 +54,7 @@ protected:
     // Shows the screen modally; `step` runs on it once it is on screen.
     // Returns where the screen stood. A screen still open after a few
     // seconds is a failure, and is closed so that the test ends.
-    QPoint ShowAbout(ModalDriver::Step step)
+    QPoint showAbout(ModalDriver::Step step)
     {
         QPoint shownAt;
         QTimer stuck;
@@ -67,7 +70,7 @@ protected:
             shownAt = modal->pos();
             step(modal);
         });
-        about_->ShowModal();
+        about_->showModal();
         EXPECT_TRUE(driver.done());
         EXPECT_FALSE(driver.seen().join(QLatin1Char(' ')).contains(QLatin1String("stray")))
             << driver.seen().join(QLatin1Char(',')).toStdString();
@@ -75,10 +78,39 @@ protected:
         return shownAt;
     }
 
-    static void MoveMouse(QWidget* window, QPoint at) { QTest::mouseMove(window->windowHandle(), at); }
+    static void moveMouse(QWidget* window, QPoint at) { QTest::mouseMove(window->windowHandle(), at); }
 
-    std::unique_ptr<platform::TMainForm> main_;
-    std::unique_ptr<TAbout> about_;
+    // The screen's texts: the title, the two lines about the game and the
+    // two addresses. Label declares no meta-object of its own, so
+    // findChildren would take the picture for one: the type is told by
+    // dynamic_cast instead.
+    QList<platform::Label*> texts() const
+    {
+        QList<platform::Label*> labels;
+        for (QWidget* child : about_->findChildren<QWidget*>()) {
+            if (auto* label = dynamic_cast<platform::Label*>(child))
+                labels << label;
+        }
+        return labels;
+    }
+
+    // The one text that holds `fragment`.
+    platform::Label* textHolding(const QString& fragment) const
+    {
+        platform::Label* found = nullptr;
+        for (platform::Label* label : texts()) {
+            if (label->text().contains(fragment)) {
+                EXPECT_EQ(found, nullptr) << "two texts hold " << fragment.toStdString();
+                found = label;
+            }
+        }
+        if (!found)
+            throw std::logic_error("no text holds " + fragment.toStdString());
+        return found;
+    }
+
+    std::unique_ptr<platform::FramedMainWindow> main_;
+    std::unique_ptr<AboutScreen> about_;
 };
 
 TEST_F(AboutTest, FirstShowingIsCentredOnTheMainWindowClampedToZero)
@@ -95,33 +127,35 @@ TEST_F(AboutTest, FirstShowingIsCentredOnTheMainWindowClampedToZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "main window at " << c.mainWindow.x() << ", " << c.mainWindow.y());
-        ShowMainWindowAt(c.mainWindow);
+        showMainWindowAt(c.mainWindow);
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(ShowAbout(modal::closeBox), c.about);
+        EXPECT_EQ(showAbout(modal::closeBox), c.about);
     }
 }
 
 TEST_F(AboutTest, LaterShowingsKeepTheFirstPlace)
 {
-    const QPoint first = ShowAbout(modal::closeBox);
+    const QPoint first = showAbout(modal::closeBox);
     EXPECT_EQ(first, QPoint(290, 250));
-    MoveMainWindowTo(QPoint(400, 300));
-    EXPECT_EQ(ShowAbout(modal::closeBox), first);
+    moveMainWindowTo(QPoint(400, 300));
+    EXPECT_EQ(showAbout(modal::closeBox), first);
     main_->resize(1000, 700);
-    EXPECT_EQ(ShowAbout(modal::closeBox), first);
+    EXPECT_EQ(showAbout(modal::closeBox), first);
 }
 
 TEST_F(AboutTest, MovingOverTheTextsLeavesItOpenAndOverThePictureClosesIt)
 {
-    ShowAbout([this](QWidget* modal) {
-        for (platform::TLabel* label : {about_->Label4, about_->Label5, about_->Label6, about_->Label1, about_->Label2}) {
-            MoveMouse(modal, label->geometry().center());
-            MoveMouse(modal, label->geometry().topLeft());
-            EXPECT_TRUE(modal->isVisible()) << label->CaptionText().toStdString();
+    showAbout([this](QWidget* modal) {
+        const QList<platform::Label*> labels = texts();
+        ASSERT_EQ(labels.size(), 5);
+        for (platform::Label* label : labels) {
+            moveMouse(modal, label->geometry().center());
+            moveMouse(modal, label->geometry().topLeft());
+            EXPECT_TRUE(modal->isVisible()) << label->text().toStdString();
         }
         // Left of the title, above the first text line.
-        MoveMouse(modal, QPoint(20, 10));
+        moveMouse(modal, QPoint(20, 10));
         EXPECT_FALSE(modal->isVisible());
     });
     EXPECT_EQ(about_->result(), QDialog::Rejected);
@@ -129,7 +163,7 @@ TEST_F(AboutTest, MovingOverTheTextsLeavesItOpenAndOverThePictureClosesIt)
 
 TEST_F(AboutTest, NoKeyClosesItButTheDesktopCloseRequestDoes)
 {
-    ShowAbout([](QWidget* modal) {
+    showAbout([](QWidget* modal) {
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Q}) {
             QTest::keyClick(modal->windowHandle(), key);
             EXPECT_TRUE(modal->isVisible()) << QKeySequence(key).toString().toStdString();
@@ -147,31 +181,37 @@ TEST_F(AboutTest, TimerTicksGoOnWhileItIsOpen)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         if (ticksAtOpening && ticks - *ticksAtOpening == kTicksWanted)
-            MoveMouse(about_.get(), QPoint(20, 10));
+            moveMouse(about_.get(), QPoint(20, 10));
     });
     timer.start(20);
-    ShowAbout([&](QWidget*) { ticksAtOpening = ticks; });
+    showAbout([&](QWidget*) { ticksAtOpening = ticks; });
     ASSERT_TRUE(ticksAtOpening.has_value());
     EXPECT_EQ(ticks - *ticksAtOpening, kTicksWanted);
 }
 
 TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
 {
-    const QImage flames = platform::DecodeJpeg(artwork::Read(artwork::kAboutFlames));
+    const QImage flames = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
     ASSERT_EQ(flames.size(), QSize(371, 120));
     QImage shown;
-    ShowAbout([&](QWidget* modal) {
+    showAbout([&](QWidget* modal) {
         shown = modal->grab().toImage();
         modal::closeBox(modal);
     });
     ASSERT_EQ(shown.size(), QSize(370, 119));
 
+    ASSERT_EQ(texts().size(), 5);
+    platform::Label* const url = textHolding(QStringLiteral("URL:"));
+    platform::Label* const mail = textHolding(QStringLiteral("E-mail:"));
     const struct {
-        platform::TLabel* label;
+        platform::Label* label;
         QPoint at;
     } labels[] = {
-        {about_->Label4, {144, 0}}, {about_->Label5, {0, 40}}, {about_->Label6, {0, 56}},
-        {about_->Label1, {0, 100}}, {about_->Label2, {176, 100}},
+        {textHolding(QStringLiteral("Quov")), {144, 0}},
+        {textHolding(QStringLiteral("теннис")), {0, 40}},
+        {textHolding(QStringLiteral("правила")), {0, 56}},
+        {url, {0, 100}},
+        {mail, {176, 100}},
     };
     const auto underALabel = [&](QPoint point) {
         for (const auto& l : labels)
@@ -196,7 +236,7 @@ TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
     // Each text is yellow and at its place, with the picture showing
     // between its letters.
     for (const auto& l : labels) {
-        const QString caption = l.label->CaptionText();
+        const QString caption = l.label->text();
         SCOPED_TRACE(caption.toStdString());
         EXPECT_EQ(l.label->pos(), l.at);
         const QRect box = l.label->geometry() & shown.rect();
@@ -212,7 +252,7 @@ TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
         EXPECT_GT(picture, box.width() * box.height() / 2);
     }
     // The two addresses share the bottom line without running into each other.
-    EXPECT_LT(about_->Label1->geometry().right(), about_->Label2->x());
+    EXPECT_LT(url->geometry().right(), mail->x());
 }
 
 }  // namespace

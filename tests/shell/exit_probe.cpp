@@ -9,22 +9,37 @@
 
 namespace {
 
+// The menu command with this caption.
+QAction* command(MainWindow& window, const QString& caption)
+{
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
 // Game > Exit with play running, then a while of the event loop: after Exit
 // no handler may run any more (a tick would move the ball) and every window
-// is hidden. A breach ends the process with a code of its own.
-void ExitAndCheckThatNothingRunsAfter()
+// is hidden. A breach, or a menu without Exit, ends the process with a code
+// of its own.
+void exitAndCheckThatNothingRunsAfter(Game& game)
 {
-    Match->Running = 1;
-    const QPoint served = Form1->ball->pos();
-    Form1->Exit1->trigger();
+    MainWindow& window = game.mainWindow();
+    QAction* exitCommand = command(window, QStringLiteral("&Exit"));
+    if (!exitCommand)
+        std::_Exit(2);
+    game.match().continuePlay();
+    const QPoint served = window.ballControl().pos();
+    exitCommand->trigger();
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 200)
         QCoreApplication::processEvents();
-    if (Form1->ball->pos() != served)
+    if (window.ballControl().pos() != served)
         std::_Exit(3);
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
+    for (const QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->isVisible())
             std::_Exit(4);
     }
 }
@@ -36,10 +51,10 @@ void ExitAndCheckThatNothingRunsAfter()
 int main(int argc, char** argv)
 {
     const bool useExit = argc > 1 && std::strcmp(argv[1], "exit") == 0;
-    return RunGame(argc, argv, [useExit] {
+    return runGame(argc, argv, [useExit](Game& game) {
         if (useExit)
-            ExitAndCheckThatNothingRunsAfter();
+            exitAndCheckThatNothingRunsAfter(game);
         else
-            Form1->close();
+            game.mainWindow().close();
     });
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
+QByteArray readAll(const QString& path)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -17,7 +17,8 @@ QByteArray ReadAll(const QString& path)
 
 // Both ways out end the process with exit code 0 and leave the options file
 // exactly as it was. After Exit the probe also checks that no handler runs
-// any more and that no window is left showing (exit codes 3 and 4).
+// any more and that no window is left showing (exit codes 3 and 4; 2 when
+// it finds no Exit command).
 TEST(Exit, BothWaysOutEndWithCodeZeroAndWriteNothing)
 {
     const QByteArray handEdited = "; kept as is\n[Options]\nname1=Ann\nscore=3\nspeed=7\nspeedball=2\nname2=Bob\n";
@@ -40,6 +41,6 @@ TEST(Exit, BothWaysOutEndWithCodeZeroAndWriteNothing)
         ASSERT_TRUE(game.waitForFinished(20000)) << way;
         EXPECT_EQ(game.exitStatus(), QProcess::NormalExit) << way;
         EXPECT_EQ(game.exitCode(), 0) << way << game.readAllStandardError().toStdString();
-        EXPECT_EQ(ReadAll(options), handEdited) << way;
+        EXPECT_EQ(readAll(options), handEdited) << way;
     }
 }

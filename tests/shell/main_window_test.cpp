@@ -8,11 +8,10 @@
 
 #include "main_window_fixture.h"
 #include "modal_driver.h"
-#include "positions.h"
 
 namespace {
 
-QStringList Captions(const QList<QAction*>& actions)
+QStringList captions(const QList<QAction*>& actions)
 {
     QStringList captions;
     for (const QAction* action : actions)
@@ -20,20 +19,30 @@ QStringList Captions(const QList<QAction*>& actions)
     return captions;
 }
 
-// The window at 750 by 500 outer pixels with the field, the score bar, the
-// paddles and the ball where the first layout puts them.
-void ExpectTheSmallestWindowInTheServeLayout()
+// The drop-down menu that the menu bar's entry with this caption opens.
+QMenu* menuOf(const QMenuBar& bar, const QString& caption)
 {
-    EXPECT_EQ(Form1->Width(), 750);
-    EXPECT_EQ(Form1->Height(), 500);
-    EXPECT_EQ(Form1->centralWidget()->size(), QSize(742, 454));
-    EXPECT_EQ(Form1->Panel1->geometry(), QRect(0, 413, 742, 41));
-    EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 5}));
-    EXPECT_EQ(PosOf(*Form1->go2), (Pos{705, 5}));
-    EXPECT_EQ(PosOf(*Form1->ball), (Pos{100, 125}));
+    for (const QAction* action : bar.actions()) {
+        if (action->text() == caption)
+            return action->menu();
+    }
+    return nullptr;
 }
 
-void SendRelease(QWidget* window, int key, quint32 scanCode, const QString& text, bool autoRepeat = false)
+// The window at 750 by 500 outer pixels with the field, the score bar, the
+// paddles and the ball where the first layout puts them.
+void expectTheSmallestWindowInTheServeLayout(const MainWindow& window)
+{
+    EXPECT_EQ(window.outerWidth(), 750);
+    EXPECT_EQ(window.outerHeight(), 500);
+    EXPECT_EQ(window.centralWidget()->size(), QSize(742, 454));
+    EXPECT_EQ(window.scoreBar().geometry(), QRect(0, 413, 742, 41));
+    EXPECT_EQ(window.paddleControl(1).pos(), QPoint(0, 5));
+    EXPECT_EQ(window.paddleControl(2).pos(), QPoint(705, 5));
+    EXPECT_EQ(window.ballControl().pos(), QPoint(100, 125));
+}
+
+void sendRelease(QWidget* window, int key, quint32 scanCode, const QString& text, bool autoRepeat = false)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, scanCode, 0, 0, text, autoRepeat);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, scanCode, 0, 0, text, autoRepeat);
@@ -45,81 +54,96 @@ void SendRelease(QWidget* window, int key, quint32 scanCode, const QString& text
 
 TEST_F(MainWindowTest, HasItsCaptionAndMenu)
 {
-    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Quov"));
-    EXPECT_FALSE(Form1->MainMenu1->isNativeMenuBar());
-    EXPECT_EQ(Captions(Form1->MainMenu1->actions()),
-              (QStringList{"&Game", "&Options", "&About"}));
-    EXPECT_EQ(Captions(Form1->N1->actions()), (QStringList{"&Restart", "&Pause", "&Continue", "-", "&Exit"}));
-    EXPECT_EQ(Captions(Form1->Options1->actions()), (QStringList{"&Rules", "&Settings", "&Defaults"}));
-    EXPECT_EQ(Form1->About1->menu(), nullptr);
-    for (QAction* action : Form1->findChildren<QAction*>())
+    EXPECT_EQ(mainWindow().windowTitle(), QStringLiteral("Quov"));
+    const QMenuBar& bar = *mainWindow().menuBar();
+    EXPECT_FALSE(bar.isNativeMenuBar());
+    EXPECT_EQ(captions(bar.actions()), (QStringList{"&Game", "&Options", "&About"}));
+    const QMenu* gameMenu = menuOf(bar, QStringLiteral("&Game"));
+    const QMenu* optionsMenu = menuOf(bar, QStringLiteral("&Options"));
+    ASSERT_NE(gameMenu, nullptr);
+    ASSERT_NE(optionsMenu, nullptr);
+    EXPECT_EQ(captions(gameMenu->actions()), (QStringList{"&Restart", "&Pause", "&Continue", "-", "&Exit"}));
+    EXPECT_EQ(captions(optionsMenu->actions()), (QStringList{"&Rules", "&Settings", "&Defaults"}));
+    EXPECT_EQ(command(QStringLiteral("&About")).menu(), nullptr);
+    for (QAction* action : mainWindow().findChildren<QAction*>())
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
 }
 
 TEST_F(MainWindowTest, OpensInTheServeLayoutAtTheSmallestSize)
 {
-    ExpectTheSmallestWindowInTheServeLayout();
-    EXPECT_EQ(Form1->ball->size(), QSize(16, 30));
-    EXPECT_EQ(Form1->go->size(), QSize(36, 48));
-    EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("0"));
-    EXPECT_EQ(Form1->sc2->CaptionText(), QStringLiteral("0"));
-    EXPECT_EQ(Form1->Label1->CaptionText(), QStringLiteral("Player1"));
-    EXPECT_EQ(Form1->Label2->CaptionText(), QStringLiteral("Player2"));
-    EXPECT_EQ(Form1->Label1->x(), 10);
-    EXPECT_EQ(Match->Running, 0);
+    const MainWindow& window = mainWindow();
+    expectTheSmallestWindowInTheServeLayout(window);
+    EXPECT_EQ(window.ballControl().size(), QSize(16, 30));
+    EXPECT_EQ(window.paddleControl(1).size(), QSize(36, 48));
+    EXPECT_EQ(window.scoreLabel(1).text(), QStringLiteral("0"));
+    EXPECT_EQ(window.scoreLabel(2).text(), QStringLiteral("0"));
+    EXPECT_EQ(window.nameLabel(1).text(), QStringLiteral("Player1"));
+    EXPECT_EQ(window.nameLabel(2).text(), QStringLiteral("Player2"));
+    EXPECT_EQ(window.nameLabel(1).x(), 10);
+    EXPECT_FALSE(state().running);
 }
 
 TEST_F(MainWindowTest, ResizeLaysTheFieldOutForTheNewWidth)
 {
     const struct {
         int outerWidth;
-        int sc1, raz, sc2, go2, label2;
+        int score1, separator, score2, paddle2, name2;
     } cases[] = {
         {750, 345, 375, 405, 705, 570},
         {751, 345, 375, 405, 706, 571},
         {1000, 470, 500, 530, 955, 820},
     };
+    MainWindow& window = mainWindow();
     for (const auto& c : cases) {
-        Form1->go->move(200, 200);
-        Form1->ball->move(300, 300);
-        Form1->resize(c.outerWidth - 8, Form1->height() + 10);
+        changeMatch([](match::MatchState& moved) {
+            moved.paddle1.left = 200;
+            moved.paddle1.top = 200;
+            moved.ball.left = 300;
+            moved.ball.top = 300;
+        });
+        window.resize(c.outerWidth - 8, window.height() + 10);
         QCoreApplication::processEvents();
-        EXPECT_EQ(Form1->Width(), c.outerWidth);
-        EXPECT_EQ(Form1->sc1->x(), c.sc1) << c.outerWidth;
-        EXPECT_EQ(Form1->raz->x(), c.raz) << c.outerWidth;
-        EXPECT_EQ(Form1->sc2->x(), c.sc2) << c.outerWidth;
-        EXPECT_EQ(PosOf(*Form1->go2), (Pos{c.go2, 5})) << c.outerWidth;
-        EXPECT_EQ(Form1->Label2->x(), c.label2) << c.outerWidth;
-        EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 5})) << c.outerWidth;
-        EXPECT_EQ(PosOf(*Form1->ball), (Pos{100, 125})) << c.outerWidth;
+        EXPECT_EQ(window.outerWidth(), c.outerWidth);
+        EXPECT_EQ(window.scoreLabel(1).x(), c.score1) << c.outerWidth;
+        EXPECT_EQ(window.scoreSeparator().x(), c.separator) << c.outerWidth;
+        EXPECT_EQ(window.scoreLabel(2).x(), c.score2) << c.outerWidth;
+        EXPECT_EQ(window.paddleControl(2).pos(), QPoint(c.paddle2, 5)) << c.outerWidth;
+        EXPECT_EQ(window.nameLabel(2).x(), c.name2) << c.outerWidth;
+        EXPECT_EQ(window.paddleControl(1).pos(), QPoint(0, 5)) << c.outerWidth;
+        EXPECT_EQ(window.ballControl().pos(), QPoint(100, 125)) << c.outerWidth;
     }
 }
 
 TEST_F(MainWindowTest, SnapsBackToTheSmallestSize)
 {
+    MainWindow& window = mainWindow();
     // A window manager may honour the minimum size or ignore it; then the
     // resize handler itself sets the size back, running again nested.
     for (bool minimumIgnored : {false, true}) {
         SCOPED_TRACE(minimumIgnored ? "minimum ignored" : "minimum honoured");
-        Form1->resize(1000, 700);
+        window.resize(1000, 700);
         QCoreApplication::processEvents();
         // Play runs, but the ball stands still, so that a tick falling due
         // meanwhile cannot move it off the serve position.
-        Match->Running = 1;
-        Match->BallDX = 0;
-        Match->BallDY = 0;
-        Form1->sc1->SetCaption("3");
-        Form1->go->move(200, 200);
-        Form1->ball->move(300, 300);
+        changeMatch([](match::MatchState& midMatch) {
+            midMatch.running = true;
+            midMatch.ballVelocity = {0, 0};
+            midMatch.score1 = 3;
+            midMatch.paddle1.left = 200;
+            midMatch.paddle1.top = 200;
+            midMatch.ball.left = 300;
+            midMatch.ball.top = 300;
+        });
         if (minimumIgnored)
-            Form1->setMinimumSize(0, 0);
-        Form1->resize(300, 200);
+            window.setMinimumSize(0, 0);
+        window.resize(300, 200);
         QCoreApplication::processEvents();
-        ExpectTheSmallestWindowInTheServeLayout();
-        EXPECT_EQ(Form1->raz->x(), 375);
+        expectTheSmallestWindowInTheServeLayout(window);
+        EXPECT_EQ(window.scoreSeparator().x(), 375);
         // A resize only lays out: the score and the play state stay.
-        EXPECT_EQ(Form1->sc1->CaptionText(), QStringLiteral("3"));
-        EXPECT_EQ(Match->Running, 1);
+        EXPECT_EQ(state().score1, 3);
+        EXPECT_EQ(window.scoreLabel(1).text(), QStringLiteral("3"));
+        EXPECT_TRUE(state().running);
     }
 }
 
@@ -132,26 +156,31 @@ TEST_F(MainWindowTest, BallIsHiddenUnderPaddlesAndScoreBar)
                 count += image.pixelColor(x, y) == QColor(255, 0, 0);
         return count;
     };
+    const auto ballAt = [this](int left, int top) {
+        changeMatch([left, top](match::MatchState& moved) {
+            moved.ball.left = left;
+            moved.ball.top = top;
+        });
+        return mainWindow().centralWidget()->grab().toImage();
+    };
     // Half under paddle 1's picture, half out on the field.
-    Form1->ball->move(28, 20);
-    QImage field = Form1->centralWidget()->grab().toImage();
+    QImage field = ballAt(28, 20);
     EXPECT_EQ(redPixels(field, QRect(28, 20, 8, 30)), 0);
     EXPECT_GT(redPixels(field, QRect(36, 20, 8, 30)), 0);
     // Half under the score bar.
-    Form1->ball->move(200, 400);
-    field = Form1->centralWidget()->grab().toImage();
+    field = ballAt(200, 400);
     EXPECT_EQ(redPixels(field, QRect(200, 413, 16, 17)), 0);
     EXPECT_GT(redPixels(field, QRect(200, 400, 16, 13)), 0);
 }
 
 TEST_F(MainWindowTest, KeyReleasesSteerByPositionOnEveryLayout)
 {
-    Match->PlayerStep = 40;
+    match().setPaddleStep(40);
     const struct {
         int key;
         quint32 scanCode;
         const char* text;
-        Pos paddle1;
+        QPoint paddle1;
     } cases[] = {
         {Qt::Key_S, 39, "s", {0, 45}},
         {Qt::Key_S, 0, "s", {0, 85}},
@@ -161,97 +190,139 @@ TEST_F(MainWindowTest, KeyReleasesSteerByPositionOnEveryLayout)
         // A W produced by another position (a different Latin layout) does not steer.
         {Qt::Key_W, 52, "w", {40, 125}},
     };
+    MainWindow& window = mainWindow();
     for (const auto& c : cases) {
-        SendRelease(Form1, c.key, c.scanCode, QString::fromUtf8(c.text));
-        EXPECT_EQ(PosOf(*Form1->go), c.paddle1) << c.text << " " << c.scanCode;
+        sendRelease(&window, c.key, c.scanCode, QString::fromUtf8(c.text));
+        EXPECT_EQ(window.paddleControl(1).pos(), c.paddle1) << c.text << " " << c.scanCode;
     }
-    SendRelease(Form1, Qt::Key_Left, 113, QString());
-    EXPECT_EQ(PosOf(*Form1->go2), (Pos{665, 5}));
+    sendRelease(&window, Qt::Key_Left, 113, QString());
+    EXPECT_EQ(window.paddleControl(2).pos(), QPoint(665, 5));
     // The keypad's 2 with Num Lock off (X keycode 88) is a down arrow too.
-    SendRelease(Form1, Qt::Key_Down, 88, QString());
-    EXPECT_EQ(PosOf(*Form1->go2), (Pos{665, 45}));
-    EXPECT_EQ(Match->Running, 1);
+    sendRelease(&window, Qt::Key_Down, 88, QString());
+    EXPECT_EQ(window.paddleControl(2).pos(), QPoint(665, 45));
+    EXPECT_TRUE(state().running);
 }
 
 TEST_F(MainWindowTest, AutoRepeatReleasesMoveNothing)
 {
-    Match->PlayerStep = 40;
+    match().setPaddleStep(40);
+    MainWindow& window = mainWindow();
     for (int i = 0; i < 5; ++i)
-        SendRelease(Form1, Qt::Key_S, 39, QStringLiteral("s"), true);
-    EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 5}));
-    EXPECT_EQ(Match->Running, 0);
-    SendRelease(Form1, Qt::Key_S, 39, QStringLiteral("s"));
-    EXPECT_EQ(PosOf(*Form1->go), (Pos{0, 45}));
+        sendRelease(&window, Qt::Key_S, 39, QStringLiteral("s"), true);
+    EXPECT_EQ(window.paddleControl(1).pos(), QPoint(0, 5));
+    EXPECT_FALSE(state().running);
+    sendRelease(&window, Qt::Key_S, 39, QStringLiteral("s"));
+    EXPECT_EQ(window.paddleControl(1).pos(), QPoint(0, 45));
 }
 
 TEST_F(MainWindowTest, AltReleaseStartsPlayAndArrowsStillSteer)
 {
-    Match->PlayerStep = 40;
-    QTest::keyClick(Form1, Qt::Key_Alt);
-    EXPECT_EQ(Match->Running, 1);
+    match().setPaddleStep(40);
+    MainWindow& window = mainWindow();
+    QTest::keyClick(&window, Qt::Key_Alt);
+    EXPECT_TRUE(state().running);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    QTest::keyClick(Form1, Qt::Key_Left);
-    QTest::keyClick(Form1, Qt::Key_Down);
-    EXPECT_EQ(PosOf(*Form1->go2), (Pos{665, 45}));
-    Match->Running = 0;
-    QTest::keyClick(Form1, Qt::Key_F10);
-    EXPECT_EQ(Match->Running, 1);
+    QTest::keyClick(&window, Qt::Key_Left);
+    QTest::keyClick(&window, Qt::Key_Down);
+    EXPECT_EQ(window.paddleControl(2).pos(), QPoint(665, 45));
+    match().pause();
+    QTest::keyClick(&window, Qt::Key_F10);
+    EXPECT_TRUE(state().running);
 }
 
 TEST_F(MainWindowTest, AltAndAccessKeyOpensItsMenuAndEscGivesTheArrowsBack)
 {
-    Match->PlayerStep = 40;
-    QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier);
+    match().setPaddleStep(40);
+    MainWindow& window = mainWindow();
+    QTest::keyClick(&window, Qt::Key_G, Qt::AltModifier);
     QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_EQ(popup, Form1->N1);
+    ASSERT_EQ(popup, menuOf(*window.menuBar(), QStringLiteral("&Game")));
     // Leaving a menu with Esc must not leave the menu bar holding the
     // keyboard, where the down arrow would open the menu again.
     QTest::keyClick(popup, Qt::Key_Escape);
     ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_NE(QApplication::focusWidget(), Form1->MainMenu1);
+    EXPECT_NE(QApplication::focusWidget(), window.menuBar());
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : Form1, Qt::Key_Down);
+    QTest::keyClick(focus ? focus : &window, Qt::Key_Down);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(PosOf(*Form1->go2), (Pos{705, 45}));
+    EXPECT_EQ(window.paddleControl(2).pos(), QPoint(705, 45));
     if (QWidget* reopened = QApplication::activePopupWidget())
         reopened->close();
 }
 
 TEST_F(MainWindowTest, WinIsAnnouncedWithTheScoreAndTheBallServed)
 {
-    Match->WinScore = 1;
-    Match->BallDX = 5;
-    Match->BallDY = 5;
-    Match->PlayerName1 = "Player1";
-    Form1->ball->move(730, 200);
-    Match->Running = 1;
+    // One step to the right takes the ball past player 1's point line.
+    changeMatch([](match::MatchState& nearTheLine) {
+        nearTheLine.targetScore = 1;
+        nearTheLine.ballVelocity = {5, 5};
+        nearTheLine.name1 = "Player1";
+        nearTheLine.ball.left = 730;
+        nearTheLine.ball.top = 200;
+        nearTheLine.running = true;
+    });
     ModalDriver driver;
     QString shown;
+    QPoint ballUnderTheMessage;
     driver.then([&](QWidget* modal) {
         shown = modal::text(modal);
+        ballUnderTheMessage = mainWindow().ballControl().pos();
         modal::clickButton(modal, QStringLiteral("OK"));
     });
     QTRY_VERIFY_WITH_TIMEOUT(driver.done() && !QApplication::activeModalWidget(), 3000);
     EXPECT_EQ(shown, QStringLiteral("Победил Player1!\nСчет: 1:0"));
-    EXPECT_EQ(Match->Running, 0);
-    EXPECT_EQ(PosOf(*Form1->ball), (Pos{100, 125}));
+    // The players see where the ball scored until the message is closed.
+    EXPECT_EQ(ballUnderTheMessage, QPoint(735, 205));
+    EXPECT_FALSE(state().running);
+    EXPECT_EQ(mainWindow().ballControl().pos(), QPoint(100, 125));
+}
+
+TEST_F(MainWindowTest, MatchGoesOnBehindTheRules)
+{
+    // Only the test's own periods move the ball while the message is open.
+    matchTimer().stop();
+    changeMatch([](match::MatchState& atTheLeftLine) {
+        atTheLeftLine.targetScore = 10;
+        atTheLeftLine.ballVelocity = {-5, 5};
+        atTheLeftLine.score2 = 7;
+        atTheLeftLine.ball.left = 3;
+        atTheLeftLine.ball.top = 300;
+        atTheLeftLine.running = true;
+    });
+    ModalDriver driver;
+    QString shown;
+    driver.then([&](QWidget* modal) {
+        shown = modal::text(modal);
+        for (int period = 0; period < 3; ++period)
+            tick();
+        modal::clickButton(modal, QStringLiteral("OK"));
+    });
+    command(QStringLiteral("&Rules")).trigger();
+    ASSERT_TRUE(driver.done());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Player1: W - вверх"))) << shown.toStdString();
+    // Out past the left line for a point, then back in.
+    EXPECT_TRUE(state().running);
+    EXPECT_EQ(mainWindow().ballControl().pos(), QPoint(8, 315));
+    EXPECT_EQ(mainWindow().scoreLabel(2).text(), QStringLiteral("8"));
 }
 
 TEST_F(MainWindowTest, PlaysOnWithPositionsFarOutsideTheField)
 {
     // A partly failed load can leave -128 as the ball's speed, which stays
     // -128 when reversed; the ball then runs out past the 32-bit limits.
-    Match->BallDX = -128;
-    Match->BallDY = -128;
-    Match->WinScore = 127;
-    Match->Running = 1;
-    Form1->ball->move(-2147483600, 2147483600);
-    for (int tick = 0; tick < 100; ++tick) {
-        Form1->Timer1Timer();
-        if (tick % 50 == 0)
-            (void)Form1->grab();
+    changeMatch([](match::MatchState& runaway) {
+        runaway.ballVelocity = {-128, -128};
+        runaway.targetScore = 127;
+        runaway.running = true;
+        runaway.ball.left = -2147483600;
+        runaway.ball.top = 2147483600;
+    });
+    for (int period = 0; period < 100; ++period) {
+        tick();
+        if (period % 50 == 0)
+            (void)mainWindow().grab();
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(Match->BallDX, -128);
-    EXPECT_EQ(Match->Running, 1);
+    EXPECT_EQ(state().ballVelocity.dx, -128);
+    EXPECT_TRUE(state().running);
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -23,11 +22,11 @@
 #include "file_test_support.h"
 #include "first_start_file.h"
 #include "modal_driver.h"
+#include "platform/controls.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
-#include "platform/handler_guard.h"
 #include "platform/message_window.h"
-#include "shell/main_window.h"
+#include "shell/startup.h"
 
 // Start-up over options files that nobody wrote by the rules: whatever
 // stands at Options.ini, the main window opens, at most one error box tells
@@ -50,21 +49,22 @@ struct Outcome {
     std::vector<std::string> errors;
     std::vector<std::string> messages;
     match::MatchState state;
-    std::string label1;
-    std::string label2;
+    // The texts of the score bar's two name labels.
+    std::string name1Shown;
+    std::string name2Shown;
 };
 
 // Collects what a start got wrong, so that a thousand starts report only
 // the ones that broke a rule.
 class Faults {
 public:
-    void Expect(bool holds, std::string_view rule)
+    void expect(bool holds, std::string_view rule)
     {
         if (!holds)
             text_ += "\n  " + std::string(rule);
     }
     template <class Actual, class Wanted>
-    void ExpectEqual(const Actual& actual, const Wanted& wanted, std::string_view what)
+    void expectEqual(const Actual& actual, const Wanted& wanted, std::string_view what)
     {
         if (!(actual == wanted))
             text_ += "\n  " + std::string(what) + ": " + ::testing::PrintToString(actual) + ", wanted "
@@ -101,45 +101,46 @@ struct Loaded {
 
 // The start-up load over these texts, from the zeros a new match holds; the
 // text that ends it is quoted in the error box.
-Loaded ExpectedLoad(const std::array<NumberRead, 3>& reads)
+Loaded expectedLoad(const std::array<NumberRead, 3>& reads)
 {
     const expected_options::Load load =
-        expected_options::AfterLoad({reads[0].value, reads[1].value, reads[2].value}, {}, 35);
+        expected_options::afterLoad({reads[0].value, reads[1].value, reads[2].value}, {}, 35);
     Loaded wanted{load.numbers, {}};
     if (load.failedAt)
         wanted.errors = {"'" + reads[*load.failedAt].text + "' is not a valid integer value."};
     return wanted;
 }
 
-const Loaded kDefaultLoad = ExpectedLoad({{{"5", 5}, {"5", 5}, {"5", 5}}});
+const Loaded kDefaultLoad = expectedLoad({{{"5", 5}, {"5", 5}, {"5", 5}}});
 
-void ExpectLoaded(const Outcome& outcome, const Loaded& wanted, Faults& faults)
+void expectLoaded(const Outcome& outcome, const Loaded& wanted, Faults& faults)
 {
-    faults.ExpectEqual(static_cast<int>(outcome.state.BallDX), wanted.numbers.ballDX, "BallDX");
-    faults.ExpectEqual(static_cast<int>(outcome.state.BallDY), wanted.numbers.ballDY, "BallDY");
-    faults.ExpectEqual(static_cast<int>(outcome.state.PlayerStep), wanted.numbers.playerStep, "PlayerStep");
-    faults.ExpectEqual(static_cast<int>(outcome.state.WinScore), wanted.numbers.winScore, "WinScore");
-    faults.ExpectEqual(outcome.errors, wanted.errors, "errors");
+    const match::MatchState& state = outcome.state;
+    faults.expectEqual(static_cast<int>(state.ballVelocity.dx), wanted.numbers.ballDx, "ballVelocity.dx");
+    faults.expectEqual(static_cast<int>(state.ballVelocity.dy), wanted.numbers.ballDy, "ballVelocity.dy");
+    faults.expectEqual(static_cast<int>(state.paddleStep), wanted.numbers.paddleStep, "paddleStep");
+    faults.expectEqual(static_cast<int>(state.targetScore), wanted.numbers.targetScore, "targetScore");
+    faults.expectEqual(outcome.errors, wanted.errors, "errors");
 }
 
 // Nothing was read: the names are empty and the numbers still 0.
-void ExpectNothingLoaded(const Outcome& outcome, Faults& faults)
+void expectNothingLoaded(const Outcome& outcome, Faults& faults)
 {
-    ExpectLoaded(outcome, Loaded{{}, outcome.errors}, faults);
-    faults.ExpectEqual(outcome.label1, std::string(), "Label1");
-    faults.ExpectEqual(outcome.label2, std::string(), "Label2");
+    expectLoaded(outcome, Loaded{{}, outcome.errors}, faults);
+    faults.expectEqual(outcome.name1Shown, std::string(), "name 1 shown");
+    faults.expectEqual(outcome.name2Shown, std::string(), "name 2 shown");
 }
 
-std::optional<int32_t> IntegerOf(const std::string& text)
+std::optional<int32_t> integerOf(const std::string& text)
 {
     try {
-        return platform::StrToInt(text);
-    } catch (const platform::EConvertError&) {
+        return platform::parseInteger(text);
+    } catch (const platform::NotAnIntegerError&) {
         return std::nullopt;
     }
 }
 
-bool IsDecimal(std::string_view text)
+bool isDecimal(std::string_view text)
 {
     if (text.starts_with('-'))
         text.remove_prefix(1);
@@ -148,7 +149,7 @@ bool IsDecimal(std::string_view text)
 
 // One of the messages the game has for a failed start-up, as the error box
 // shows it.
-bool IsGameError(const std::string& shown, const std::string& optionsPath)
+bool isGameError(const std::string& shown, const std::string& optionsPath)
 {
     static const std::array<std::string_view, 7> kInOutErrors = {
         "File not found.", "Invalid filename.", "Too many open files.", "File access denied.",
@@ -160,7 +161,7 @@ bool IsGameError(const std::string& shown, const std::string& optionsPath)
     if (text == "Unable to write to " + optionsPath + ".")
         return true;
     if (text.starts_with("I/O error ") && text.ends_with('.'))
-        return IsDecimal(text.substr(10, text.size() - 11));
+        return isDecimal(text.substr(10, text.size() - 11));
     for (std::string_view message : kInOutErrors) {
         if (text == message)
             return true;
@@ -168,10 +169,10 @@ bool IsGameError(const std::string& shown, const std::string& optionsPath)
     return false;
 }
 
-// The main window built as the application object builds it (constructed,
-// then its creation handler under the guard, then its native window), shown
-// once and destroyed, with every box it raised recorded.
-Outcome StartIn(const fs::path& directory)
+// The game built as start-up builds it (the main window with its creation
+// load, then the About screen and the Settings dialog), its main window
+// shown once, then all destroyed, with every box it raised recorded.
+Outcome startIn(const fs::path& directory)
 {
     Outcome outcome;
     const platform::ScopedMessagePresenter recorder(
@@ -179,37 +180,30 @@ Outcome StartIn(const fs::path& directory)
             (kind == platform::MessageKind::Error ? outcome.errors : outcome.messages).push_back(text);
         });
     fs::current_path(directory);
-    std::unique_ptr<TForm1> window;
     try {
-        Match = std::make_unique<match::MatchState>();
-        window = std::make_unique<TForm1>();
-        Form1 = window.get();
-        platform::Guarded([] { Form1->FormCreate(); });
-        Form1->winId();
-        Form1->show();
-        outcome.shown = QTest::qWaitForWindowExposed(Form1) && Form1->isVisible();
-        outcome.state = *Match;
-        outcome.label1 = Form1->Label1->CaptionText().toStdString();
-        outcome.label2 = Form1->Label2->CaptionText().toStdString();
+        Game game;
+        MainWindow& window = game.mainWindow();
+        window.show();
+        outcome.shown = QTest::qWaitForWindowExposed(&window) && window.isVisible();
+        outcome.state = game.match().state();
+        outcome.name1Shown = window.nameLabel(1).text().toStdString();
+        outcome.name2Shown = window.nameLabel(2).text().toStdString();
     } catch (const std::exception& error) {
         outcome.escaped = error.what();
     } catch (...) {
         outcome.escaped = "an exception of unknown type";
     }
-    window.reset();
-    Form1 = nullptr;
-    Match.reset();
     return outcome;
 }
 
-void Prepare(const Start& start, const file_test::TempDir& directory)
+void prepare(const Start& start, const file_test::TempDir& directory)
 {
     const std::string options = directory / "Options.ini";
     switch (start.entry) {
     case Entry::Missing:
         break;
     case Entry::File:
-        file_test::WriteBytes(options, start.bytes);
+        file_test::writeBytes(options, start.bytes);
         break;
     case Entry::Directory:
         fs::create_directory(options);
@@ -229,14 +223,14 @@ void Prepare(const Start& start, const file_test::TempDir& directory)
     }
 }
 
-std::optional<std::string> ContentOf(const std::string& path)
+std::optional<std::string> contentOf(const std::string& path)
 {
     if (!fs::is_regular_file(path))
         return std::nullopt;
-    return file_test::ReadBytes(path);
+    return file_test::readBytes(path);
 }
 
-struct stat LinkStatOf(const std::string& path)
+struct stat linkStatOf(const std::string& path)
 {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
@@ -246,64 +240,64 @@ struct stat LinkStatOf(const std::string& path)
 
 // The rules every start keeps, and what each kind of entry must look like
 // afterwards.
-Faults Verify(const Start& start, const file_test::TempDir& directory, const struct stat& before,
+Faults verify(const Start& start, const file_test::TempDir& directory, const struct stat& before,
               const Outcome& outcome)
 {
     const std::string options = directory / "Options.ini";
     const match::MatchState& state = outcome.state;
     Faults faults;
-    faults.ExpectEqual(outcome.escaped, std::string(), "escaped the start");
-    faults.Expect(outcome.shown, "the main window is shown");
-    faults.ExpectEqual(outcome.messages, std::vector<std::string>(), "message windows");
-    faults.Expect(outcome.errors.size() <= 1, "at most one error box");
+    faults.expectEqual(outcome.escaped, std::string(), "escaped the start");
+    faults.expect(outcome.shown, "the main window is shown");
+    faults.expectEqual(outcome.messages, std::vector<std::string>(), "message windows");
+    faults.expect(outcome.errors.size() <= 1, "at most one error box");
     const std::string gamePath = (fs::canonical(directory.path()) / "Options.ini").string();
     for (const std::string& error : outcome.errors)
-        faults.Expect(IsGameError(error, gamePath),
+        faults.expect(isGameError(error, gamePath),
                       "a message of the game's own: " + ::testing::PrintToString(error));
-    faults.ExpectEqual(static_cast<int>(state.Running), 0, "Running");
-    faults.ExpectEqual(outcome.label1, state.PlayerName1, "Label1 shows PlayerName1");
-    faults.ExpectEqual(outcome.label2, state.PlayerName2, "Label2 shows PlayerName2");
-    for (const std::string* text :
-         {&state.PlayerName1, &state.PlayerName2, &state.SpeedBallText, &state.SpeedText, &state.ScoreText})
-        faults.Expect(expected_options::CharactersIn(*text) <= kMaxValueCharacters,
+    faults.expect(!state.running, "play stopped");
+    faults.expectEqual(outcome.name1Shown, state.name1, "name label 1 shows name1");
+    faults.expectEqual(outcome.name2Shown, state.name2, "name label 2 shows name2");
+    const match::LastRead& read = state.lastRead;
+    for (const std::string* text : {&state.name1, &state.name2, &read.ballSpeed, &read.paddleSpeed, &read.targetScore})
+        faults.expect(expected_options::charactersIn(*text) <= kMaxValueCharacters,
                       "a value read is at most 2047 characters");
 
-    const struct stat after = LinkStatOf(options);
+    const struct stat after = linkStatOf(options);
     switch (start.entry) {
     case Entry::Missing:
-        faults.ExpectEqual(ContentOf(options), std::optional<std::string>(kFirstStartFile), "the file written");
-        ExpectLoaded(outcome, kDefaultLoad, faults);
+        faults.expectEqual(contentOf(options), std::optional<std::string>(kFirstStartFile), "the file written");
+        expectLoaded(outcome, kDefaultLoad, faults);
         break;
     case Entry::File: {
-        faults.Expect(S_ISREG(after.st_mode), "Options.ini is still a regular file");
-        faults.ExpectEqual(ContentOf(options), std::optional<std::string>(start.bytes), "the file's bytes");
-        faults.Expect(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+        faults.expect(S_ISREG(after.st_mode), "Options.ini is still a regular file");
+        faults.expectEqual(contentOf(options), std::optional<std::string>(start.bytes), "the file's bytes");
+        faults.expect(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec
                           && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec,
                       "the file is not written over");
         const std::array<NumberRead, 3> reads = {{
-            {state.SpeedBallText, IntegerOf(state.SpeedBallText)},
-            {state.SpeedText, IntegerOf(state.SpeedText)},
-            {state.ScoreText, IntegerOf(state.ScoreText)},
+            {state.lastRead.ballSpeed, integerOf(state.lastRead.ballSpeed)},
+            {state.lastRead.paddleSpeed, integerOf(state.lastRead.paddleSpeed)},
+            {state.lastRead.targetScore, integerOf(state.lastRead.targetScore)},
         }};
-        ExpectLoaded(outcome, ExpectedLoad(reads), faults);
+        expectLoaded(outcome, expectedLoad(reads), faults);
         break;
     }
     case Entry::Directory:
-        faults.Expect(S_ISDIR(after.st_mode) && fs::is_empty(options), "the directory stays, empty");
-        faults.ExpectEqual(outcome.errors, std::vector<std::string>{"File access denied."}, "errors");
-        ExpectNothingLoaded(outcome, faults);
+        faults.expect(S_ISDIR(after.st_mode) && fs::is_empty(options), "the directory stays, empty");
+        faults.expectEqual(outcome.errors, std::vector<std::string>{"File access denied."}, "errors");
+        expectNothingLoaded(outcome, faults);
         break;
     case Entry::DanglingLink:
-        faults.Expect(S_ISLNK(after.st_mode) && fs::read_symlink(options) == start.bytes, "the link stays");
+        faults.expect(S_ISLNK(after.st_mode) && fs::read_symlink(options) == start.bytes, "the link stays");
         break;
     case Entry::LinkLoop:
-        faults.Expect(S_ISLNK(after.st_mode) && fs::read_symlink(options) == start.bytes, "the loop stays");
-        faults.ExpectEqual(outcome.errors, std::vector<std::string>{"File access denied."}, "errors");
-        ExpectNothingLoaded(outcome, faults);
+        faults.expect(S_ISLNK(after.st_mode) && fs::read_symlink(options) == start.bytes, "the loop stays");
+        faults.expectEqual(outcome.errors, std::vector<std::string>{"File access denied."}, "errors");
+        expectNothingLoaded(outcome, faults);
         break;
     case Entry::Fifo:
-        faults.Expect(S_ISFIFO(after.st_mode), "the FIFO stays");
-        ExpectLoaded(outcome, ExpectedLoad({{{"", {}}, {"", {}}, {"", {}}}}), faults);
+        faults.expect(S_ISFIFO(after.st_mode), "the FIFO stays");
+        expectLoaded(outcome, expectedLoad({{{"", {}}, {"", {}}, {"", {}}}}), faults);
         break;
     }
     if (start.check)
@@ -313,7 +307,7 @@ Faults Verify(const Start& start, const file_test::TempDir& directory, const str
 
 // ---- The options files ----------------------------------------------------
 
-std::vector<std::string> DefaultLines()
+std::vector<std::string> defaultLines()
 {
     std::vector<std::string> lines;
     std::string_view rest = kFirstStartFile;
@@ -325,7 +319,7 @@ std::vector<std::string> DefaultLines()
     return lines;
 }
 
-std::string Joined(const std::vector<std::string>& lines, std::string_view lineEnd = "\r\n")
+std::string joined(const std::vector<std::string>& lines, std::string_view lineEnd = "\r\n")
 {
     std::string text;
     for (const std::string& line : lines)
@@ -334,17 +328,17 @@ std::string Joined(const std::vector<std::string>& lines, std::string_view lineE
 }
 
 // The default file with one key's line given another value.
-std::string WithValue(std::string_view key, const std::string& value)
+std::string withValue(std::string_view key, const std::string& value)
 {
-    std::vector<std::string> lines = DefaultLines();
+    std::vector<std::string> lines = defaultLines();
     for (std::string& line : lines) {
         if (line.starts_with(std::string(key) + "="))
             line = std::string(key) + "=" + value;
     }
-    return Joined(lines);
+    return joined(lines);
 }
 
-void AddCorpus(std::vector<Start>& starts)
+void addCorpus(std::vector<Start>& starts)
 {
     const fs::path corpus(QUOV_FUZZ_CORPUS_DIR);
     std::error_code absent;
@@ -357,10 +351,10 @@ void AddCorpus(std::vector<Start>& starts)
     std::sort(seeds.begin(), seeds.end());
     for (const fs::path& seed : seeds)
         starts.push_back({"corpus " + fs::relative(seed, corpus).string(), Entry::File,
-                          file_test::ReadBytes(seed), {}});
+                          file_test::readBytes(seed), {}});
 }
 
-void AddGarbage(std::vector<Start>& starts, std::mt19937& noise)
+void addGarbage(std::vector<Start>& starts, std::mt19937& noise)
 {
     std::vector<std::size_t> sizes;
     for (std::size_t size = 1; size <= 64; ++size)
@@ -380,7 +374,7 @@ void AddGarbage(std::vector<Start>& starts, std::mt19937& noise)
     starts.push_back({"a megabyte of garbage", Entry::File, megabyte, {}});
 }
 
-void AddByteMutations(std::vector<Start>& starts, std::mt19937& noise)
+void addByteMutations(std::vector<Start>& starts, std::mt19937& noise)
 {
     const std::string valid(kFirstStartFile);
     for (std::size_t at = 0; at < valid.size(); ++at) {
@@ -427,13 +421,13 @@ void AddByteMutations(std::vector<Start>& starts, std::mt19937& noise)
     }
 }
 
-void AddLineMutations(std::vector<Start>& starts)
+void addLineMutations(std::vector<Start>& starts)
 {
-    const std::vector<std::string> lines = DefaultLines();
+    const std::vector<std::string> lines = defaultLines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::vector<std::string> doubled = lines;
         doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(i), lines[i]);
-        starts.push_back({"line " + std::to_string(i + 1) + " twice", Entry::File, Joined(doubled), {}});
+        starts.push_back({"line " + std::to_string(i + 1) + " twice", Entry::File, joined(doubled), {}});
         for (std::size_t j = i; j < lines.size(); ++j) {
             std::vector<std::string> removed = lines;
             removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(j));
@@ -442,15 +436,15 @@ void AddLineMutations(std::vector<Start>& starts)
             const std::string name = i == j
                 ? "without line " + std::to_string(i + 1)
                 : "without lines " + std::to_string(i + 1) + " and " + std::to_string(j + 1);
-            starts.push_back({name, Entry::File, Joined(removed), {}});
+            starts.push_back({name, Entry::File, joined(removed), {}});
         }
-        starts.push_back({"line " + std::to_string(i + 1) + " alone", Entry::File, Joined({lines[i]}), {}});
+        starts.push_back({"line " + std::to_string(i + 1) + " alone", Entry::File, joined({lines[i]}), {}});
     }
     std::vector<std::string> reversed(lines.rbegin(), lines.rend());
-    starts.push_back({"lines in reverse", Entry::File, Joined(reversed), {}});
+    starts.push_back({"lines in reverse", Entry::File, joined(reversed), {}});
     for (std::string_view lineEnd : {"\r", "\n", "", "\n\r", "\r\r\n", " \r\n", "\t"})
         starts.push_back({"line end " + ::testing::PrintToString(std::string(lineEnd)), Entry::File,
-                          Joined(lines, lineEnd), {}});
+                          joined(lines, lineEnd), {}});
     starts.push_back({"no line end after the last line", Entry::File,
                       std::string(kFirstStartFile.substr(0, kFirstStartFile.size() - 2)), {}});
     starts.push_back({"UTF-8 byte-order mark", Entry::File, "\xEF\xBB\xBF" + std::string(kFirstStartFile), {}});
@@ -462,7 +456,7 @@ void AddLineMutations(std::vector<Start>& starts)
 }
 
 // Hand-edited numbers, with the integer each one reads as, if any.
-void AddNumbers(std::vector<Start>& starts)
+void addNumbers(std::vector<Start>& starts)
 {
     const struct {
         const char* text;
@@ -480,11 +474,11 @@ void AddNumbers(std::vector<Start>& starts)
         for (std::size_t key = 0; key < 3; ++key) {
             std::array<NumberRead, 3> reads = {{{"5", 5}, {"5", 5}, {"5", 5}}};
             reads[key] = {number.text, number.value};
-            const Loaded wanted = ExpectedLoad(reads);
+            const Loaded wanted = expectedLoad(reads);
             starts.push_back({std::string(keys[key]) + "=" + number.text, Entry::File,
-                              WithValue(keys[key], number.text),
+                              withValue(keys[key], number.text),
                               [wanted](const Outcome& outcome, Faults& faults) {
-                                  ExpectLoaded(outcome, wanted, faults);
+                                  expectLoaded(outcome, wanted, faults);
                               }});
         }
     }
@@ -493,7 +487,7 @@ void AddNumbers(std::vector<Start>& starts)
 // Names typed on another system or damaged on the way, with what the score
 // bar shows: text that is not UTF-8 was written on Windows, in its Cyrillic
 // code page.
-void AddNames(std::vector<Start>& starts)
+void addNames(std::vector<Start>& starts)
 {
     const struct {
         const char* written;
@@ -512,44 +506,44 @@ void AddNames(std::vector<Start>& starts)
         for (std::size_t key = 0; key < 2; ++key) {
             const std::string shown = name.shown;
             starts.push_back({std::string(keys[key]) + "=" + ::testing::PrintToString(std::string(name.written)),
-                              Entry::File, WithValue(keys[key], name.written),
+                              Entry::File, withValue(keys[key], name.written),
                               [key, shown](const Outcome& outcome, Faults& faults) {
-                                  faults.ExpectEqual(key == 0 ? outcome.label1 : outcome.label2, shown,
+                                  faults.expectEqual(key == 0 ? outcome.name1Shown : outcome.name2Shown, shown,
                                                      "the name shown");
-                                  ExpectLoaded(outcome, kDefaultLoad, faults);
+                                  expectLoaded(outcome, kDefaultLoad, faults);
                               }});
         }
     }
     for (const char* broken : {"\xED\xA0\x80", "\x98\x98", "\xF8\x88\x80\x80\x80", "a\xE2\x82"})
         starts.push_back({"name1=" + ::testing::PrintToString(std::string(broken)), Entry::File,
-                          WithValue("name1", broken), {}});
+                          withValue("name1", broken), {}});
 }
 
-void AddLongLines(std::vector<Start>& starts)
+void addLongLines(std::vector<Start>& starts)
 {
     const std::size_t lengths[] = {kMaxValueCharacters - 1, kMaxValueCharacters, kMaxValueCharacters + 1, 5000,
                                    kOneMegabyte};
     for (std::size_t length : lengths) {
         const std::size_t shown = std::min(length, kMaxValueCharacters);
         starts.push_back({"name2 of " + std::to_string(length) + " bytes", Entry::File,
-                          WithValue("name2", std::string(length, 'N')),
+                          withValue("name2", std::string(length, 'N')),
                           [shown](const Outcome& outcome, Faults& faults) {
-                              faults.ExpectEqual(outcome.label2, std::string(shown, 'N'), "Label2");
-                              ExpectLoaded(outcome, kDefaultLoad, faults);
+                              faults.expectEqual(outcome.name2Shown, std::string(shown, 'N'), "name 2 shown");
+                              expectLoaded(outcome, kDefaultLoad, faults);
                           }});
     }
     starts.push_back({"name1 of 3000 Cyrillic letters in code page 1251", Entry::File,
-                      WithValue("name1", std::string(3000, '\xC8')),
+                      withValue("name1", std::string(3000, '\xC8')),
                       [](const Outcome& outcome, Faults& faults) {
                           std::string shown;
                           for (std::size_t letter = 0; letter < kMaxValueCharacters; ++letter)
                               shown += "И";
-                          faults.ExpectEqual(outcome.label1, shown, "Label1");
+                          faults.expectEqual(outcome.name1Shown, shown, "name 1 shown");
                       }});
-    starts.push_back({"speedball of 3000 digits", Entry::File, WithValue("speedball", std::string(3000, '7')),
+    starts.push_back({"speedball of 3000 digits", Entry::File, withValue("speedball", std::string(3000, '7')),
                       {}});
     starts.push_back({"speed with blanks past 2047 bytes", Entry::File,
-                      WithValue("speed", "7" + std::string(3000, ' ') + "9"), {}});
+                      withValue("speed", "7" + std::string(3000, ' ') + "9"), {}});
     starts.push_back({"a 3000-byte line before the section", Entry::File,
                       std::string(3000, 'x') + "\r\n" + std::string(kFirstStartFile), {}});
     starts.push_back({"a 3000-byte key", Entry::File,
@@ -559,14 +553,14 @@ void AddLongLines(std::vector<Start>& starts)
         comments += "; a comment line of the kind people add by hand\r\n";
     starts.push_back({"a megabyte of comments, then the options", Entry::File,
                       comments + std::string(kFirstStartFile), [](const Outcome& outcome, Faults& faults) {
-                          ExpectLoaded(outcome, kDefaultLoad, faults);
+                          expectLoaded(outcome, kDefaultLoad, faults);
                       }});
     starts.push_back({"a megabyte of empty lines", Entry::File, std::string(kOneMegabyte, '\n'), {}});
 }
 
 // Files that look like options files: sections and keys in every spelling,
 // values from the odd to the plain, every kind of line end.
-void AddShapedFiles(std::vector<Start>& starts, std::mt19937& noise)
+void addShapedFiles(std::vector<Start>& starts, std::mt19937& noise)
 {
     const std::vector<std::string> headers = {"[Options]", "[options]", "[ OPTIONS ]", "[Options", "[Other]",
                                               "[]",        "Options",   ";[Options]"};
@@ -593,41 +587,41 @@ void AddShapedFiles(std::vector<Start>& starts, std::mt19937& noise)
     }
 }
 
-void AddOtherEntries(std::vector<Start>& starts)
+void addOtherEntries(std::vector<Start>& starts)
 {
     starts.push_back({"no file at all", Entry::Missing, "", {}});
     starts.push_back({"a directory named Options.ini", Entry::Directory, "", {}});
     starts.push_back({"a dangling link", Entry::DanglingLink, "elsewhere.ini",
                       [](const Outcome& outcome, Faults& faults) {
                           const std::optional<std::string> written(kFirstStartFile);
-                          faults.ExpectEqual(ContentOf("elsewhere.ini"), written, "the file the link names");
-                          ExpectLoaded(outcome, kDefaultLoad, faults);
+                          faults.expectEqual(contentOf("elsewhere.ini"), written, "the file the link names");
+                          expectLoaded(outcome, kDefaultLoad, faults);
                       }});
     starts.push_back({"a link into a missing directory", Entry::DanglingLink, "missing/Options.ini",
                       [](const Outcome& outcome, Faults& faults) {
-                          faults.ExpectEqual(outcome.errors, std::vector<std::string>{"Invalid filename."},
+                          faults.expectEqual(outcome.errors, std::vector<std::string>{"Invalid filename."},
                                              "errors");
-                          faults.Expect(!fs::exists("missing"), "nothing is created");
-                          ExpectNothingLoaded(outcome, faults);
+                          faults.expect(!fs::exists("missing"), "nothing is created");
+                          expectNothingLoaded(outcome, faults);
                       }});
     starts.push_back({"a link to itself", Entry::LinkLoop, "Options.ini", {}});
     starts.push_back({"a loop of two links", Entry::LinkLoop, "loop.ini", {}});
     starts.push_back({"a FIFO named Options.ini", Entry::Fifo, "", {}});
 }
 
-std::vector<Start> AllStarts()
+std::vector<Start> allStarts()
 {
     std::mt19937 noise(20240615);
     std::vector<Start> starts;
-    AddCorpus(starts);
-    AddGarbage(starts, noise);
-    AddByteMutations(starts, noise);
-    AddLineMutations(starts);
-    AddNumbers(starts);
-    AddNames(starts);
-    AddLongLines(starts);
-    AddShapedFiles(starts, noise);
-    AddOtherEntries(starts);
+    addCorpus(starts);
+    addGarbage(starts, noise);
+    addByteMutations(starts, noise);
+    addLineMutations(starts);
+    addNumbers(starts);
+    addNames(starts);
+    addLongLines(starts);
+    addShapedFiles(starts, noise);
+    addOtherEntries(starts);
     return starts;
 }
 
@@ -635,7 +629,7 @@ std::vector<Start> AllStarts()
 
 TEST(MalformedOptionsFile, EveryStartOpensTheWindowWithAtMostOneOfTheGamesErrors)
 {
-    const std::vector<Start> starts = AllStarts();
+    const std::vector<Start> starts = allStarts();
     const file_test::CurrentDirGuard restoreDirectory;
     // Should a box ever bypass the presenter, it is closed and named here
     // instead of waiting for a click.
@@ -645,12 +639,12 @@ TEST(MalformedOptionsFile, EveryStartOpensTheWindowWithAtMostOneOfTheGamesErrors
     int broken = 0;
     for (const Start& start : starts) {
         const file_test::TempDir directory;
-        Prepare(start, directory);
-        const struct stat before = LinkStatOf(directory / "Options.ini");
-        const Outcome outcome = StartIn(directory.path());
+        prepare(start, directory);
+        const struct stat before = linkStatOf(directory / "Options.ini");
+        const Outcome outcome = startIn(directory.path());
         windows += outcome.shown ? 1 : 0;
         escaped += outcome.escaped.empty() ? 0 : 1;
-        const Faults faults = Verify(start, directory, before, outcome);
+        const Faults faults = verify(start, directory, before, outcome);
         if (!faults.empty() && ++broken <= 20)
             ADD_FAILURE() << start.name << ":" << faults.text();
     }

@@ -13,7 +13,7 @@
 namespace expected_options {
 
 // The characters of a UTF-8 text: a value read keeps at most 2047.
-inline std::size_t CharactersIn(std::string_view utf8)
+inline std::size_t charactersIn(std::string_view utf8)
 {
     const auto startsACharacter = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; };
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), startsACharacter));
@@ -21,22 +21,22 @@ inline std::size_t CharactersIn(std::string_view utf8)
 
 // The signed byte the match keeps of a number: its remainder modulo 256
 // taken from 0 to 255, less 256 from 128 on.
-inline int LowByte(int32_t value)
+inline int lowByte(int32_t value)
 {
     const int remainder = static_cast<int>((int64_t{value} % 256 + 256) % 256);
     return remainder >= 128 ? remainder - 256 : remainder;
 }
 
-inline int InPlayRange(int value)
+inline int inPlayRange(int value)
 {
     return value < 1 || value > 10 ? 5 : value;
 }
 
 struct Numbers {
-    int ballDX = 0;
-    int ballDY = 0;
-    int playerStep = 0;
-    int winScore = 0;
+    int ballDx = 0;
+    int ballDy = 0;
+    int paddleStep = 0;
+    int targetScore = 0;
 };
 
 struct Load {
@@ -48,20 +48,20 @@ struct Load {
 
 // The load of the three numbers over the values before it: each one stored
 // as its low byte as soon as it converts; the first that does not convert
-// ends the load before the range tests, the offset and BallDY.
-inline Load AfterLoad(const std::array<std::optional<int32_t>, 3>& values, Numbers before, int stepOffset)
+// ends the load before the range tests, the offset and the vertical speed.
+inline Load afterLoad(const std::array<std::optional<int32_t>, 3>& values, Numbers before, int stepOffset)
 {
     Numbers stored = before;
-    int* const targets[] = {&stored.ballDX, &stored.playerStep, &stored.winScore};
+    int* const targets[] = {&stored.ballDx, &stored.paddleStep, &stored.targetScore};
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i])
             return {stored, i};
-        *targets[i] = LowByte(*values[i]);
+        *targets[i] = lowByte(*values[i]);
     }
-    stored.ballDX = InPlayRange(stored.ballDX);
-    stored.ballDY = stored.ballDX;
-    stored.playerStep = InPlayRange(stored.playerStep) + stepOffset;
-    stored.winScore = InPlayRange(stored.winScore);
+    stored.ballDx = inPlayRange(stored.ballDx);
+    stored.ballDy = stored.ballDx;
+    stored.paddleStep = inPlayRange(stored.paddleStep) + stepOffset;
+    stored.targetScore = inPlayRange(stored.targetScore);
     return {stored, std::nullopt};
 }
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <ostream>
 
-#include "platform/control.h"
+#include "match/match.h"
 
-// A control's position as (Left, Top), for placing controls and comparing.
+// A box's position as (left, top), for placing boxes and comparing.
 struct Pos {
     int32_t left;
     int32_t top;
@@ -17,13 +17,28 @@ inline std::ostream& operator<<(std::ostream& os, const Pos& p)
     return os << '(' << p.left << ", " << p.top << ')';
 }
 
-inline void Place(platform::ControlGeometry& control, Pos p)
+inline void place(match::Box& box, Pos p)
 {
-    control.SetLeft(p.left);
-    control.SetTop(p.top);
+    box.left = p.left;
+    box.top = p.top;
 }
 
-inline Pos PosOf(const platform::ControlGeometry& control)
+inline Pos posOf(const match::Box& box)
 {
-    return {control.Left(), control.Top()};
+    return {box.left, box.top};
 }
+
+// How a failed comparison shows the match's values.
+namespace match {
+
+inline void PrintTo(const Box& box, std::ostream* os)
+{
+    *os << "{left " << box.left << ", top " << box.top << ", " << box.width << "x" << box.height << "}";
+}
+
+inline void PrintTo(const Velocity& velocity, std::ostream* os)
+{
+    *os << "{dx " << int{velocity.dx} << ", dy " << int{velocity.dy} << "}";
+}
+
+}  // namespace match

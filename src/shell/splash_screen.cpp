@@ -1,35 +1,33 @@
-#include "shell/splash_form.h"
+#include "shell/splash_screen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWindow>
 
-#include "platform/application.h"
+#include "platform/top_level_windows.h"
 #include "platform/controls.h"
-
-TSplashForm* SplashForm = nullptr;
 
 namespace {
 constexpr int kExposeDeadlineMs = 2000;
 }
 
-TSplashForm::TSplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setFixedSize(169, 49);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::black);
     setPalette(colours);
     setAutoFillBackground(true);
-    auto* label = new platform::TLabel(this, 24, 8, QStringLiteral("Loading..."),
-                                       platform::MakeFont(QStringLiteral("Times New Roman"), 27, true),
+    auto* label = new platform::Label(this, 24, 8, QStringLiteral("Loading..."),
+                                       platform::makeFont(QStringLiteral("Times New Roman"), 27, true),
                                        Qt::white);
-    label->SetBackground(Qt::black);
+    label->setBackground(Qt::black);
 }
 
-void TSplashForm::ShowAndPaint()
+void SplashScreen::showAndPaint()
 {
-    move(platform::CentredOnDesktop(size()));
+    move(platform::centredOnDesktop(size()));
     show();
     raise();
     QElapsedTimer waited;

@@ -3,13 +3,11 @@
 #include <QWidget>
 
 // The "Loading..." window shown while the long-lived windows are built.
-class TSplashForm : public QWidget {
+class SplashScreen : public QWidget {
 public:
-    TSplashForm();
+    SplashScreen();
 
     // Shows the window centred on the desktop and returns once it is fully
     // drawn (or after a short deadline when the display never exposes it).
-    void ShowAndPaint();
+    void showAndPaint();
 };
-
-extern TSplashForm* SplashForm;

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// The system calls a profile-file write makes, each a point where the disk
+// The system calls a file replacement makes, each a point where the disk
 // can refuse it.
 enum class WriteStep {
     // A file that did not exist: open, write, fsync, close.
@@ -27,13 +27,13 @@ enum class WriteStep {
     FlushFile,
 };
 
-// Asked before each step: 0 lets it go ahead; an error number makes the
+// Asked before each step: 0 lets it proceed; an error number makes the
 // system call fail with that errno instead. A failed write fails half way,
 // the first half of its bytes written, as on a disk that fills up during it.
 using WriteFaultHook = int (*)(WriteStep step);
 
 // For the tests that make each step fail in turn; the game sets none, and
 // with none (null) the writes ask nothing.
-void SetWriteFaultHook(WriteFaultHook hook);
+void setWriteFaultHook(WriteFaultHook hook);
 
 }  // namespace platform

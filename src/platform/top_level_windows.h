@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <cstdint>
+
+namespace platform {
+
+// The main window. Its outer size is defined the same on every window
+// manager: the client area (the field below the menu bar) plus 8 pixels across
+// and 46 down. sizeChanged runs, guarded, on every change of size and once
+// before the window is first drawn.
+class FramedMainWindow : public QMainWindow {
+public:
+    int32_t outerWidth() const;
+    int32_t outerHeight() const;
+    // Ask for a new outer width or height; the left and top edges stay.
+    void setOuterWidth(int32_t width);
+    void setOuterHeight(int32_t height);
+    // Sets the client area's size and the smallest outer size the window
+    // may take; call once the menu bar is in place.
+    void setClientSize(int width, int height, int minimumOuterWidth, int minimumOuterHeight);
+
+protected:
+    virtual void sizeChanged() {}
+    void resizeEvent(QResizeEvent* event) override;
+    // Closing the main window is always granted and ends the message loop.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int menuBarHeight() const;
+};
+
+// A window shown modally over the main window. prepareToShow runs, guarded,
+// before the window becomes visible; no key closes it and nothing is a
+// default button. Its place is chosen at the first showing only, centred on
+// the main window unless the window says otherwise.
+class ModalWindow : public QDialog {
+public:
+    explicit ModalWindow(const FramedMainWindow& mainWindow);
+
+    // Shows the window modally and returns when it has been closed.
+    void showModal();
+
+protected:
+    virtual void prepareToShow() {}
+    // Where the window goes at its first showing.
+    virtual QPoint firstShowPosition() const;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    const FramedMainWindow& mainWindow() const { return mainWindow_; }
+
+private:
+    const FramedMainWindow& mainWindow_;
+    bool shownBefore_ = false;
+};
+
+// Where a window of `size` stands centred on `area`: each coordinate divided
+// with truncation and raised to 0 if negative.
+QPoint centredIn(const QRect& area, QSize size);
+// Centred on the whole desktop, as measured from its origin.
+QPoint centredOnDesktop(QSize size);
+// Centred on the main window's outer rectangle: its position with its outer
+// size.
+QPoint centredOn(const FramedMainWindow& mainWindow, QSize size);
+
+}  // namespace platform

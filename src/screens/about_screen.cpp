@@ -1,0 +1,56 @@
+#include "screens/about_screen.h"
+
+#include "artwork.h"
+#include "platform/controls.h"
+#include "platform/handler_guard.h"
+#include "platform/jpeg_decoder.h"
+
+namespace {
+
+constexpr int kClientWidth = 370;
+constexpr int kClientHeight = 119;
+
+const QColor kYellow(255, 255, 0);
+
+QImage flames()
+{
+    QImage picture;
+    // Built during start-up, outside any handler: a damaged picture is
+    // reported and the screen shows none.
+    platform::runGuarded([&picture] { picture = platform::decodeJpeg(artwork::read(artwork::kAboutFlames)); });
+    return picture;
+}
+
+}  // namespace
+
+AboutScreen::AboutScreen(const platform::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(kClientWidth, kClientHeight);
+
+    // Back to front: the labels lie over the picture.
+    auto* picture = new platform::Picture(this, 0, 0, kClientWidth, kClientHeight, flames());
+    picture->onMouseMove = [this] { reject(); };
+
+    const QFont title = platform::makeFont(QStringLiteral("Arial Black"), 24, false);
+    const QFont text = platform::makeFont(QStringLiteral("MS Sans Serif"), 13, true);
+    const QFont address = platform::makeFont(QStringLiteral("Times New Roman"), 16, true);
+    const auto addLabel = [this](int left, int top, const QString& caption, const QFont& font) {
+        // Transparent to the eye only: the labels still take the mouse,
+        // untracked, so a movement over a text is dropped instead of reaching
+        // the picture.
+        (new platform::Label(this, left, top, caption, font, kYellow))->setTransparent();
+    };
+    addLabel(144, 0, QStringLiteral("Quov"), title);
+    addLabel(0, 40, QStringLiteral("Это небольшая игрушка - компьютерный теннис. "), text);
+    addLabel(0, 56, QStringLiteral("Подробности и правила игры в меню Options."), text);
+    addLabel(0, 100, QStringLiteral("  URL: quov.example.org"), address);
+    addLabel(176, 100, QStringLiteral("E-mail: quov@example.org"), address);
+}
+
+QPoint AboutScreen::firstShowPosition() const
+{
+    // The window has no frame, so its outer size is the client size.
+    return platform::centredOn(mainWindow(), QSize(kClientWidth, kClientHeight));
+}
