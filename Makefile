@@ -26,7 +26,7 @@ test: build
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-	    -DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF
+	    -DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR)
 
 # Every unit and offscreen test under the sanitizers, then the widget tests
