@@ -56,12 +56,13 @@ int main(int argc, char** argv)
     Game* game = nullptr;
     const QObject* matchTimer = nullptr;
     std::string score;
-    RallyMeter meter([&matchTimer](const QObject* object) { return object == matchTimer; },
-                     std::chrono::seconds(10), [&game, &score] {
-        const MainWindow& window = game->mainWindow();
-        score = (window.scoreLabel(1).text() + QLatin1Char(':') + window.scoreLabel(2).text()).toStdString();
-        trigger(game->mainWindow(), QStringLiteral("&Exit"));
-    });
+    RallyMeter meter(
+        [&matchTimer](const QObject* object) { return object == matchTimer; }, std::chrono::seconds(10),
+        [&game, &score] {
+            const MainWindow& window = game->mainWindow();
+            score = (window.scoreLabel(1).text() + QLatin1Char(':') + window.scoreLabel(2).text()).toStdString();
+            trigger(game->mainWindow(), QStringLiteral("&Exit"));
+        });
 
     const int code = runGame(argc, argv, [&](Game& started) {
         game = &started;

@@ -102,8 +102,8 @@ void RallyMeter::print(const std::string& title, bool withGoals) const
     std::printf("\n  tick interval, median       %8.2f ms\n", median(intervals));
     std::printf("  tick interval, 99th pct     %8.2f ms", p99);
     if (withGoals)
-        std::printf("   goal %.1f to %.1f ms       %s", kTickMs - kP99ToleranceMs,
-                    kTickMs + kP99ToleranceMs, verdict(std::fabs(p99 - kTickMs) <= kP99ToleranceMs));
+        std::printf("   goal %.1f to %.1f ms       %s", kTickMs - kP99ToleranceMs, kTickMs + kP99ToleranceMs,
+                    verdict(std::fabs(p99 - kTickMs) <= kP99ToleranceMs));
     std::printf("\n  tick interval, largest      %8.2f ms\n", intervals.back());
     std::printf("  CPU time per second of play %8.2f ms", cpuPerSecond);
     if (withGoals)

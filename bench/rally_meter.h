@@ -16,8 +16,7 @@ public:
 
     // `isTickTimer` picks the ticking timer out of all the application's
     // objects; `onDone` runs once, from the tick that ends the stretch.
-    RallyMeter(std::function<bool(const QObject*)> isTickTimer, Clock::duration stretch,
-               std::function<void()> onDone);
+    RallyMeter(std::function<bool(const QObject*)> isTickTimer, Clock::duration stretch, std::function<void()> onDone);
 
     // Starts watching; the application object must exist.
     void start();

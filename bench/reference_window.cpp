@@ -113,8 +113,8 @@ int main(int argc, char** argv)
     if (play)
         return QApplication::exec();
 
-    RallyMeter meter([&window](const QObject* object) { return object == &window.timer; },
-                     std::chrono::seconds(10), [] { QApplication::quit(); });
+    RallyMeter meter([&window](const QObject* object) { return object == &window.timer; }, std::chrono::seconds(10),
+                     [] { QApplication::quit(); });
     meter.start();
     const int code = QApplication::exec();
     meter.print("reference window (offscreen)", false);

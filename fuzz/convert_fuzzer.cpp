@@ -167,9 +167,9 @@ void checkLoad(const std::string& text, uint64_t hash)
     std::string numbers[3] = {"263", "-250", "11"};
     numbers[hash % 3] = text;
     const bool afterSettings = (hash / 3) % 2 == 1;
-    fuzz::writeFileBytes(loaded.options.path(), "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=" + numbers[0]
-                                                    + "\r\nspeed=" + numbers[1] + "\r\nscore=" + numbers[2]
-                                                    + "\r\n");
+    fuzz::writeFileBytes(loaded.options.path(),
+                         "[Options]\r\nname1=Ann\r\nname2=Bob\r\nspeedball=" + numbers[0] + "\r\nspeed=" + numbers[1]
+                             + "\r\nscore=" + numbers[2] + "\r\n");
 
     loaded.match = match::Match(sentinelState());
     std::optional<std::string> error;
@@ -204,8 +204,9 @@ void checkLoad(const std::string& text, uint64_t hash)
     const bool restarted = afterSettings && !wanted.failedAt;
     const bool untouched = state.score1 == kScore1Before && state.score2 == kScore2Before && !state.running;
     const bool fromZero = state.score1 == 0 && state.score2 == 0 && state.running;
-    fuzz::require(restarted ? fromZero : untouched, restarted ? "a Settings load did not restart the match"
-                                                              : "a load restarted the match it should leave");
+    fuzz::require(restarted ? fromZero : untouched,
+                  restarted ? "a Settings load did not restart the match"
+                            : "a load restarted the match it should leave");
 }
 
 }  // namespace

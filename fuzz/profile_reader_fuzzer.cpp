@@ -39,7 +39,12 @@ const std::vector<std::string>& lookupDefaults()
         for (int i = 0; i < 1500; ++i)
             cyrillic += "\xD0\x96";
         return std::vector<std::string>{
-            "", "5", "Player1", "  padded  ", std::string(2100, 'd'), cyrillic + "   ",
+            "",
+            "5",
+            "Player1",
+            "  padded  ",
+            std::string(2100, 'd'),
+            cyrillic + "   ",
             std::string(2046, 'a') + "\xD0\x96",
         };
     }();
@@ -145,7 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string& defaultValue = pickDefault();
     const std::string fallback = platform::readProfileString(path, "no]such", "name1", defaultValue);
     fuzz::require(fallback.size() <= kBufferLimit, "a default came back longer than 2047 bytes");
-    fuzz::require(std::string_view(defaultValue).starts_with(fallback),
-                  "a missing section did not give the default");
+    fuzz::require(std::string_view(defaultValue).starts_with(fallback), "a missing section did not give the default");
     return 0;
 }

@@ -63,7 +63,8 @@ bool gameCanWrite(std::string_view value)
 // The writer turns line breaks into spaces so that they cannot add lines.
 std::string onOneLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -126,13 +127,12 @@ bool valueReplaced(std::string_view oldLine, std::string_view newLine, std::stri
     while (valueBegin < textEnd && isBlank(oldLine[valueBegin]))
         ++valueBegin;
     return newLine.size() == valueBegin + value.size() + lineEnd.size()
-        && newLine.starts_with(oldLine.substr(0, valueBegin))
-        && newLine.substr(valueBegin, value.size()) == value && newLine.ends_with(lineEnd);
+        && newLine.starts_with(oldLine.substr(0, valueBegin)) && newLine.substr(valueBegin, value.size()) == value
+        && newLine.ends_with(lineEnd);
 }
 
-bool onlyTheWrittenLineChanged(std::string_view oldContent, std::string_view newContent,
-                               const std::string& section, const std::string& keyLine,
-                               const std::string& value)
+bool onlyTheWrittenLineChanged(std::string_view oldContent, std::string_view newContent, const std::string& section,
+                               const std::string& keyLine, const std::string& value)
 {
     // The mark is no line of its own: it stays in front of everything.
     if (oldContent.starts_with(kByteOrderMark)) {
@@ -191,8 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string oldContent = input.ConsumeRemainingBytesAsString();
 
     fuzz::writeFileBytes(path, oldContent);
-    fuzz::require(platform::writeProfileString(path, section, key, value),
-                  "a write to a writable file failed");
+    fuzz::require(platform::writeProfileString(path, section, key, value), "a write to a writable file failed");
 
     const std::string lineSection = onOneLine(section);
     const std::string lineValue = onOneLine(value);

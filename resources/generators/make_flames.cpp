@@ -53,8 +53,8 @@ public:
         }
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                const float sum = at(heat_, x - 1, y + 1) + at(heat_, x, y + 1) +
-                                  at(heat_, x + 1, y + 1) + at(heat_, x, y + 2);
+                const float sum =
+                    at(heat_, x - 1, y + 1) + at(heat_, x, y + 1) + at(heat_, x + 1, y + 1) + at(heat_, x, y + 2);
                 const float cool = at(cooling_, x, (y + frame) % kRows);
                 at(heat_, x, y) = std::max(0.0f, sum / 4.0f - cool);
             }
@@ -77,9 +77,9 @@ private:
         std::vector<float> out(field.size());
         for (int y = 0; y < kRows; ++y)
             for (int x = 0; x < kWidth; ++x)
-                out[y * kWidth + x] = (at(field, x - 1, y) + at(field, x + 1, y) +
-                                       at(field, x, y - 1) + at(field, x, y + 1) +
-                                       4.0f * at(field, x, y)) / 8.0f;
+                out[y * kWidth + x] = (at(field, x - 1, y) + at(field, x + 1, y) + at(field, x, y - 1)
+                                       + at(field, x, y + 1) + 4.0f * at(field, x, y))
+                    / 8.0f;
         field.swap(out);
     }
 

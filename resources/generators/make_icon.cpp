@@ -30,7 +30,10 @@ Colour mix(Colour a, Colour b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Colour scale(Colour c, float k) { return {c.r * k, c.g * k, c.b * k}; }
+Colour scale(Colour c, float k)
+{
+    return {c.r * k, c.g * k, c.b * k};
+}
 
 // Black, then three ramps of 85 entries from black through the full colour
 // to a highlight: the racket's greens, the ball's reds and the strings' greys.
@@ -48,8 +51,8 @@ QList<QRgb> rampPalette()
     for (const Ramp& ramp : kRamps) {
         for (int i = 1; i <= 85; ++i) {
             const float t = i / 85.0f;
-            const Colour c = t < 0.75f ? scale(ramp.full, t / 0.75f)
-                                       : mix(ramp.full, ramp.highlight, (t - 0.75f) / 0.25f);
+            const Colour c =
+                t < 0.75f ? scale(ramp.full, t / 0.75f) : mix(ramp.full, ramp.highlight, (t - 0.75f) / 0.25f);
             palette.append(qRgb(std::lround(c.r), std::lround(c.g), std::lround(c.b)));
         }
     }
@@ -75,15 +78,14 @@ Colour sample(float x, float y)
     const float ball = std::sqrt(bx * bx + by * by) / kBallRadius;
     if (ball <= 1) {
         // Lit from the top left, with a small bright spot.
-        const float light = std::clamp(1.0f - 0.55f * (bx + by + kBallRadius) / (2 * kBallRadius) -
-                                           0.25f * ball * ball, 0.25f, 1.0f);
+        const float light =
+            std::clamp(1.0f - 0.55f * (bx + by + kBallRadius) / (2 * kBallRadius) - 0.25f * ball * ball, 0.25f, 1.0f);
         const float sx = bx + 4, sy = by + 4;
         const float spot = std::max(0.0f, 1.0f - (sx * sx + sy * sy) / 9.0f);
         return mix(scale({255, 0, 0}, light), {255, 230, 200}, spot);
     }
 
-    const float head = std::sqrt((u / kHeadLength) * (u / kHeadLength) +
-                                 (v / kHeadWidth) * (v / kHeadWidth));
+    const float head = std::sqrt((u / kHeadLength) * (u / kHeadLength) + (v / kHeadWidth) * (v / kHeadWidth));
     const float rim = 1.0f - kFrame / kHeadWidth;
     const float shade = std::clamp(0.85f - 0.25f * v / kHeadWidth - 0.2f * u / kHeadLength, 0.4f, 1.0f);
     if (head <= 1 && head >= rim)

@@ -23,6 +23,7 @@ constexpr int kHeight = 47;
 // are the parts of the figure that each colouring paints:
 //   A shirt and cap, B shading, shorts and hair, S racket frame and soles,
 //   K skin, W strings, hems, socks and shoes.
+// clang-format off
 constexpr std::array<const char*, kHeight> kFigure = {
     "...................................",
     "..........AAAAAAA..................",
@@ -87,25 +88,30 @@ constexpr std::array<Rgb, 16> kStandard16 = {{
     {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
     {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
 }};
+// clang-format on
 
 struct Colouring {
     Rgb shirt, shade, frame, skin, white;
 };
 
-constexpr Colouring kPlayer1{
-    {0, 255, 0}, {0, 128, 0}, {192, 192, 192}, {255, 255, 255}, {255, 255, 255}};
-constexpr Colouring kPlayer2{
-    {96, 160, 192}, {0, 128, 192}, {224, 224, 0}, {224, 160, 128}, {255, 251, 240}};
+constexpr Colouring kPlayer1{{0, 255, 0}, {0, 128, 0}, {192, 192, 192}, {255, 255, 255}, {255, 255, 255}};
+constexpr Colouring kPlayer2{{96, 160, 192}, {0, 128, 192}, {224, 224, 0}, {224, 160, 128}, {255, 251, 240}};
 
 Rgb colourOf(char part, const Colouring& c)
 {
     switch (part) {
-    case 'A': return c.shirt;
-    case 'B': return c.shade;
-    case 'S': return c.frame;
-    case 'K': return c.skin;
-    case 'W': return c.white;
-    default: return kBlack;
+    case 'A':
+        return c.shirt;
+    case 'B':
+        return c.shade;
+    case 'S':
+        return c.frame;
+    case 'K':
+        return c.skin;
+    case 'W':
+        return c.white;
+    default:
+        return kBlack;
     }
 }
 
@@ -173,8 +179,7 @@ std::vector<std::uint8_t> encodeBmp(int bitsPerPixel, const std::vector<Rgb>& pa
 
 // Maps every pixel of the figure to its palette index. A growing palette
 // takes new colours in order of appearance; a fixed one must hold them all.
-std::vector<std::uint8_t> index(const Colouring& colouring, std::vector<Rgb>& palette,
-                                bool fixedPalette)
+std::vector<std::uint8_t> index(const Colouring& colouring, std::vector<Rgb>& palette, bool fixedPalette)
 {
     std::vector<std::uint8_t> indices;
     for (const char* row : kFigure) {

@@ -169,7 +169,7 @@ void Match::continuePlay()
 std::string Match::rulesText() const
 {
     return state_.name1 + ": W - вверх, S - вниз, A - влево, D - вправо\r\n\r\n" + state_.name2
-         + ": up - вверх, down - вниз, left - влево, right - вправо";
+        + ": up - вверх, down - вниз, left - влево, right - вправо";
 }
 
 void Match::placePaddles(Size outerSize)

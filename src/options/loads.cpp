@@ -40,8 +40,9 @@ int8_t inPlayRange(int8_t value)
 void MatchOptions::load(int stepOffset)
 {
     const match::MatchState& state = match_.state();
-    const OptionTexts read = readOptions(path_, {state.name1, state.name2, state.lastRead.ballSpeed,
-                                                 state.lastRead.paddleSpeed, state.lastRead.targetScore});
+    const OptionTexts read = readOptions(
+        path_,
+        {state.name1, state.name2, state.lastRead.ballSpeed, state.lastRead.paddleSpeed, state.lastRead.targetScore});
     match_.setNames(read.name1, read.name2);
     match_.setLastRead({read.ballSpeed, read.paddleSpeed, read.targetScore});
 

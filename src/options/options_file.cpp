@@ -16,11 +16,8 @@ struct OptionKey {
 };
 
 constexpr OptionKey kKeys[] = {
-    {"name1", &OptionTexts::name1},
-    {"name2", &OptionTexts::name2},
-    {"speedball", &OptionTexts::ballSpeed},
-    {"speed", &OptionTexts::paddleSpeed},
-    {"score", &OptionTexts::targetScore},
+    {"name1", &OptionTexts::name1},       {"name2", &OptionTexts::name2},       {"speedball", &OptionTexts::ballSpeed},
+    {"speed", &OptionTexts::paddleSpeed}, {"score", &OptionTexts::targetScore},
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "options/options_file.h"
-#include "platform/convert.h"
 #include "platform/controls.h"
+#include "platform/convert.h"
 #include "platform/handler_guard.h"
 
 namespace {
@@ -104,8 +104,8 @@ int sliderPosition(const std::string& text)
 
 SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Настройки"));
     setFixedSize(348, 243);
     QPalette face = palette();
@@ -156,8 +156,8 @@ void SettingsDialog::prepareToShow()
     const std::string path = options::optionsPath();
     options::ensureDefaultOptionsFile(path);
     // A name key missing from the file keeps what the edit shows.
-    const options::OptionTexts read = options::readOptions(
-        path, {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(), "", "", ""});
+    const options::OptionTexts read =
+        options::readOptions(path, {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(), "", "", ""});
     name1Edit_->setText(QString::fromStdString(read.name1));
     name2Edit_->setText(QString::fromStdString(read.name2));
 
@@ -176,9 +176,10 @@ void SettingsDialog::apply()
 {
     const std::string path = options::optionsPath();
     options::ensureOptionsFile(path);
-    options::writeOptions(path, {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(),
-                                 platform::integerText(ballSpeedSlider_->value()),
-                                 platform::integerText(paddleSpeedSlider_->value()),
-                                 platform::integerText(targetScoreSlider_->value())});
+    options::writeOptions(path,
+                          {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(),
+                           platform::integerText(ballSpeedSlider_->value()),
+                           platform::integerText(paddleSpeedSlider_->value()),
+                           platform::integerText(targetScoreSlider_->value())});
     accept();
 }

@@ -7,8 +7,7 @@ namespace platform {
 std::string titleFromExecutablePath(std::string_view executablePath)
 {
     const auto slash = executablePath.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? executablePath
-                                                             : executablePath.substr(slash + 1);
+    std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
     name = name.substr(0, name.find('.'));
     std::string title(name);
     for (std::size_t i = 1; i < title.size(); ++i)

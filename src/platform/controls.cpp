@@ -18,10 +18,8 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
         const char* fallback;
         QFont::StyleHint hint;
     } kFallbacks[] = {
-        {"Arial Black", "Liberation Sans", QFont::SansSerif},
-        {"MS Sans Serif", "Liberation Sans", QFont::SansSerif},
-        {"Garamond", "Liberation Serif", QFont::Serif},
-        {"Times New Roman", "Liberation Serif", QFont::Serif},
+        {"Arial Black", "Liberation Sans", QFont::SansSerif},  {"MS Sans Serif", "Liberation Sans", QFont::SansSerif},
+        {"Garamond", "Liberation Serif", QFont::Serif},        {"Times New Roman", "Liberation Serif", QFont::Serif},
         {"Courier New", "Liberation Mono", QFont::TypeWriter},
     };
     QFont font(face);
@@ -95,8 +93,7 @@ void Label::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), background_);
     painter.setPen(textColour_);
     painter.drawText(QRect(0, 0, std::max(width(), 1 << 14), height()),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine,
-                     text_);
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine, text_);
 }
 
 Picture::Picture(QWidget* parent, int left, int top, int width, int height, QImage picture)

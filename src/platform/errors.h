@@ -23,8 +23,7 @@ public:
 // for the cause (2, 3, 4, 5, 100, 101, 106 or the system's own).
 class FileError : public Exception {
 public:
-    FileError(std::string message, int errorCode)
-        : Exception(std::move(message)), code(errorCode) {}
+    FileError(std::string message, int errorCode) : Exception(std::move(message)), code(errorCode) {}
     int code;
 };
 

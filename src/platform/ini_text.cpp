@@ -49,8 +49,8 @@ enum class LineKind { Other, Section, Key };
 struct ParsedLine {
     Line line{};
     LineKind kind = LineKind::Other;
-    std::string_view name;        // section or key name, trimmed
-    std::size_t valueBegin = 0;   // key lines: first byte of the value
+    std::string_view name;       // section or key name, trimmed
+    std::size_t valueBegin = 0;  // key lines: first byte of the value
 };
 
 class ProfileText {
@@ -161,7 +161,8 @@ std::string decodedValue(std::string_view raw)
 // Line breaks would start new lines in the file.
 std::string onOneLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 

@@ -87,8 +87,8 @@ QImage decodeJpeg(const QByteArray& data)
     if (!start(&d, bytes, static_cast<unsigned long>(data.size())))
         fail(d, d.err.message);
 
-    QImage image(static_cast<int>(d.cinfo.output_width),
-                 static_cast<int>(d.cinfo.output_height), QImage::Format_RGBX8888);
+    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
+                 QImage::Format_RGBX8888);
     if (image.isNull())
         fail(d, "the picture is too large");
     if (!readPixels(&d, image.bits(), image.bytesPerLine()))

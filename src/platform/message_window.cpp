@@ -79,8 +79,7 @@ void present(MessageKind kind, QMessageBox::Icon icon, const std::string& text)
 
 ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter presenter)
     : previous_(std::exchange(installedPresenter(), std::move(presenter)))
-{
-}
+{}
 
 ScopedMessagePresenter::~ScopedMessagePresenter()
 {

@@ -15,8 +15,8 @@ std::string readProfileString(const std::string& path, const std::string& sectio
 bool writeProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value)
 {
-    return replaceFileContent(
-        path, [&](const std::string& content) { return withIniValue(content, section, key, value); });
+    return replaceFileContent(path,
+                              [&](const std::string& content) { return withIniValue(content, section, key, value); });
 }
 
 std::string IniFile::readString(const std::string& section, const std::string& key,

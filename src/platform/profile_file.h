@@ -26,8 +26,7 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    std::string readString(const std::string& section, const std::string& key,
-                           const std::string& defaultValue) const;
+    std::string readString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
 
     // Throws IniWriteError "Unable to write to <path>" when the write fails.
     void writeString(const std::string& section, const std::string& key, const std::string& value);

@@ -109,14 +109,12 @@ std::string baseNameOf(const std::string& path)
 // and take it away again if the write fails.
 bool createWithContent(const std::string& target, const std::string& content)
 {
-    FileDescriptor file(proceeds(WriteStep::CreateFile)
-                            ? open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
-                            : -1);
+    FileDescriptor file(
+        proceeds(WriteStep::CreateFile) ? open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1);
     if (!file.valid())
         return false;
-    if (writeStepAt(WriteStep::WriteNewFile, file.get(), content, 0)
-        && proceeds(WriteStep::FlushNewFile) && fsync(file.get()) == 0
-        && proceeds(WriteStep::CloseNewFile) && file.closeChecked())
+    if (writeStepAt(WriteStep::WriteNewFile, file.get(), content, 0) && proceeds(WriteStep::FlushNewFile)
+        && fsync(file.get()) == 0 && proceeds(WriteStep::CloseNewFile) && file.closeChecked())
         return true;
     unlink(target.c_str());
     return false;
@@ -156,8 +154,7 @@ bool rewriteInPlace(int fd, const std::string& oldContent, const std::string& ne
         return failAfterTouching(oldContent.size());
     const std::size_t overlap = std::min(oldContent.size(), content.size());
     const auto firstDifference = static_cast<std::size_t>(
-        std::mismatch(oldContent.begin(), oldContent.begin() + static_cast<std::ptrdiff_t>(overlap),
-                      newContent.begin())
+        std::mismatch(oldContent.begin(), oldContent.begin() + static_cast<std::ptrdiff_t>(overlap), newContent.begin())
             .first
         - oldContent.begin());
     if (firstDifference < overlap
@@ -182,7 +179,8 @@ RenameOutcome replaceByRename(const std::string& target, const struct stat& info
     std::string tempPath = directoryOf(target) + "/." + baseNameOf(target) + ".XXXXXX";
     FileDescriptor temp(proceeds(WriteStep::CreateTemporary) ? mkostemp(tempPath.data(), O_CLOEXEC) : -1);
     if (!temp.valid())
-        return (errno == EACCES || errno == EPERM || errno == EROFS) ? RenameOutcome::NotPossible : RenameOutcome::Failed;
+        return (errno == EACCES || errno == EPERM || errno == EROFS) ? RenameOutcome::NotPossible
+                                                                     : RenameOutcome::Failed;
 
     struct stat tempInfo {};
     if (fstat(temp.get(), &tempInfo) == 0 && tempInfo.st_gid != info.st_gid
@@ -191,9 +189,8 @@ RenameOutcome replaceByRename(const std::string& target, const struct stat& info
         return RenameOutcome::NotPossible;
     }
     const bool written = proceeds(WriteStep::SetTemporaryMode) && fchmod(temp.get(), info.st_mode & 07777) == 0
-        && writeStepAt(WriteStep::WriteTemporary, temp.get(), content, 0)
-        && proceeds(WriteStep::FlushTemporary) && fsync(temp.get()) == 0
-        && proceeds(WriteStep::CloseTemporary) && temp.closeChecked()
+        && writeStepAt(WriteStep::WriteTemporary, temp.get(), content, 0) && proceeds(WriteStep::FlushTemporary)
+        && fsync(temp.get()) == 0 && proceeds(WriteStep::CloseTemporary) && temp.closeChecked()
         && proceeds(WriteStep::RenameTemporary) && rename(tempPath.c_str(), target.c_str()) == 0;
     if (!written) {
         unlink(tempPath.c_str());

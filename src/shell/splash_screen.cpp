@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QWindow>
 
-#include "platform/top_level_windows.h"
 #include "platform/controls.h"
+#include "platform/top_level_windows.h"
 
 namespace {
 constexpr int kExposeDeadlineMs = 2000;
@@ -20,8 +20,7 @@ SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
     setPalette(colours);
     setAutoFillBackground(true);
     auto* label = new platform::Label(this, 24, 8, QStringLiteral("Loading..."),
-                                       platform::makeFont(QStringLiteral("Times New Roman"), 27, true),
-                                       Qt::white);
+                                      platform::makeFont(QStringLiteral("Times New Roman"), 27, true), Qt::white);
     label->setBackground(Qt::black);
 }
 

@@ -22,6 +22,7 @@ struct KeyCase {
     int32_t height = 500;
 };
 
+// clang-format off
 const KeyCase kKeyCases[] = {
     {"W at the serve position is undone", 40, {0, 5}, {705, 5}, {Key::Paddle1Up}, {0, 5}, {705, 5}},
     {"S moves paddle 1 down", 40, {0, 5}, {705, 5}, {Key::Paddle1Down}, {0, 45}, {705, 5}},
@@ -52,6 +53,7 @@ const KeyCase kKeyCases[] = {
     {"far-out positions wrap in 32 bits", -40, {0, INT32_MIN + 10}, {705, 5}, {Key::Paddle1Down},
      {0, INT32_MAX - 29}, {705, 5}},
 };
+// clang-format on
 
 TEST(PaddleKeys, Table)
 {

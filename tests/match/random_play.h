@@ -139,9 +139,9 @@ private:
     void keyRelease()
     {
         static constexpr match::Key kKeys[] = {
-            match::Key::Paddle1Up,   match::Key::Paddle1Down, match::Key::Paddle1Left,
-            match::Key::Paddle1Right, match::Key::Paddle2Up,  match::Key::Paddle2Down,
-            match::Key::Paddle2Left, match::Key::Paddle2Right, match::Key::Other,
+            match::Key::Paddle1Up,    match::Key::Paddle1Down,  match::Key::Paddle1Left,
+            match::Key::Paddle1Right, match::Key::Paddle2Up,    match::Key::Paddle2Down,
+            match::Key::Paddle2Left,  match::Key::Paddle2Right, match::Key::Other,
         };
         switch (pick(rng_, 0, 2)) {
         case 0:

@@ -25,8 +25,9 @@ TEST(MatchState, ACreatedMatchStandsStillUntilLoaded)
     EXPECT_EQ(posOf(match.state().ball), (Pos{352, 184}));
     EXPECT_EQ(posOf(match.state().paddle1), (Pos{0, 5}));
     EXPECT_EQ(posOf(match.state().paddle2), (Pos{705, 5}));
-    EXPECT_EQ(match.rulesText(), ": W - вверх, S - вниз, A - влево, D - вправо\r\n\r\n"
-                                 ": up - вверх, down - вниз, left - влево, right - вправо");
+    EXPECT_EQ(match.rulesText(),
+              ": W - вверх, S - вниз, A - влево, D - вправо\r\n\r\n"
+              ": up - вверх, down - вниз, left - влево, right - вправо");
 }
 
 // A match under way: scores, speeds and play stay through a resize.

@@ -64,8 +64,8 @@ struct HandEditedNumber {
     int setting;
 };
 constexpr HandEditedNumber kHandEditedNumbers[] = {
-    {"263", 7}, {"265", 9},  {"-250", 6}, {"0", 5},   {"-3", 5},     {"11", 5},
-    {"128", 5}, {"256", 5},  {" $A", 10}, {"$FF", 5}, {"0x10A", 10}, {"+8", 8},
+    {"263", 7}, {"265", 9}, {"-250", 6}, {"0", 5},   {"-3", 5},     {"11", 5},
+    {"128", 5}, {"256", 5}, {" $A", 10}, {"$FF", 5}, {"0x10A", 10}, {"+8", 8},
 };
 
 // The options file of a temporary game folder, which is the current
@@ -147,8 +147,9 @@ private:
     void saveFromDialog(std::mt19937& rng)
     {
         expected_ = {randomName(rng), randomName(rng), pick(rng, 1, 10), pick(rng, 1, 10), pick(rng, 1, 10)};
-        options::writeOptions(path_, {expected_.name1, expected_.name2, std::to_string(expected_.ballSpeed),
-                                      std::to_string(expected_.paddleSpeed), std::to_string(expected_.targetScore)});
+        options::writeOptions(path_,
+                              {expected_.name1, expected_.name2, std::to_string(expected_.ballSpeed),
+                               std::to_string(expected_.paddleSpeed), std::to_string(expected_.targetScore)});
     }
 
     // A file rewritten whole in a text editor: a comment, blanks around the
@@ -296,11 +297,12 @@ TEST(MatchSoak, AMillionTicksOfLoadedPlayKeepTheRulesAndTheHeap)
         addCounts(total, play.counts);
     }
 
-    std::printf("soak: %d running ticks (%d in all, %d held to the bounds), %d wins, %d loads (%d first starts, %d Defaults, %d "
-                "Settings, %d hand edits, %d without a file), %d resizes\n",
-                total.runningTicks, total.ticks, total.checkedTicks, total.wins, total.loads, options.firstStarts,
-                options.defaultsLoads, options.settingsLoads, options.handEdits, options.loadsWithoutFile,
-                total.resizes);
+    std::printf(
+        "soak: %d running ticks (%d in all, %d held to the bounds), %d wins, %d loads (%d first starts, %d Defaults, "
+        "%d "
+        "Settings, %d hand edits, %d without a file), %d resizes\n",
+        total.runningTicks, total.ticks, total.checkedTicks, total.wins, total.loads, options.firstStarts,
+        options.defaultsLoads, options.settingsLoads, options.handEdits, options.loadsWithoutFile, total.resizes);
     std::printf("soak: heap %zu B -> %zu B, resident %zu KiB -> %zu KiB\n", warmUp.heapBytes, last.heapBytes,
                 warmUp.residentKiB, last.residentKiB);
     EXPECT_EQ(total.runningTicks, kSoakTicks);

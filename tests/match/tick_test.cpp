@@ -71,6 +71,7 @@ struct TickCase {
     int32_t ballWidth = 16;
 };
 
+// clang-format off
 const TickCase kTickCases[] = {
     {.name = "right side scores once",
      .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {730, 200}, .dx = 5, .dy = 5, .ticks = 1,
@@ -161,6 +162,7 @@ const TickCase kTickCases[] = {
      .paddle1 = {0, 5}, .paddle2 = {705, 5}, .ball = {726, 200}, .dx = 5, .dy = 5, .ticks = 2,
      .ballAfter = {726, 210}, .dxAfter = -5, .dyAfter = 5, .ballWidth = 20},
 };
+// clang-format on
 
 TEST_F(TickTest, Table)
 {
@@ -472,8 +474,8 @@ TEST_F(WinTest, TargetScore0AnnouncesBothPlayersServingBetween)
 
     match.tick(announcer);
 
-    EXPECT_EQ(announcer.messages, (std::vector<std::string>{"Победил Player1!\r\nСчет: 0:0",
-                                                            "Победил Player2!\r\nСчет: 0:0"}));
+    EXPECT_EQ(announcer.messages,
+              (std::vector<std::string>{"Победил Player1!\r\nСчет: 0:0", "Победил Player2!\r\nСчет: 0:0"}));
     EXPECT_EQ(ballAtMessage, (std::vector<Pos>{{105, 130}, {100, 125}}));
     EXPECT_FALSE(now().running);
 }

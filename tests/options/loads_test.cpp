@@ -103,7 +103,7 @@ protected:
     bool restarted() const
     {
         return state().running && state().score1 == 0 && state().score2 == 0 && posOf(state().paddle1) == Pos{0, 5}
-            && posOf(state().paddle2) == Pos{kOuterSize.width - 45, 5} && posOf(state().ball) == Pos{100, 125};
+        && posOf(state().paddle2) == Pos{kOuterSize.width - 45, 5} && posOf(state().ball) == Pos{100, 125};
     }
 };
 
@@ -145,8 +145,8 @@ TEST_F(LoadsTest, NumbersAreNarrowedToTheirLowByteBeforeTheRangeTest)
         int played;
     };
     const Row rows[] = {
-        {"7", 7}, {"0", 5}, {"-3", 5}, {"11", 5}, {"128", 5}, {"256", 5}, {"263", 7}, {"265", 9},
-        {"-250", 6}, {"1", 1}, {"10", 10}, {"$107", 7},
+        {"7", 7},   {"0", 5},   {"-3", 5},   {"11", 5}, {"128", 5}, {"256", 5},
+        {"263", 7}, {"265", 9}, {"-250", 6}, {"1", 1},  {"10", 10}, {"$107", 7},
     };
     struct Load {
         const char* name;
@@ -219,9 +219,8 @@ TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
          "Invalid filename", false},
         {"folder without write access",
          [&](const Load& load) {
-             return file_test::runUnprivileged([&] {
-                 return chdir(locked.c_str()) == 0 ? load() : std::string("cannot enter ") + locked;
-             });
+             return file_test::runUnprivileged(
+                 [&] { return chdir(locked.c_str()) == 0 ? load() : std::string("cannot enter ") + locked; });
          },
          "File access denied", false},
         {"no room for the defaults", [](const Load& load) { return file_test::runWithFileSizeLimit(0, load); },

@@ -138,9 +138,7 @@ TEST_F(OptionsFileTest, DefaultsOnAReadOnlyFileFailAtTheFirstWrite)
     file_test::giveToUnprivilegedUser(path);
     file_test::giveToUnprivilegedUser(dir.path().string());
 
-    const std::string outcome = file_test::runUnprivileged([&] {
-        return defaultsOutcome(path);
-    });
+    const std::string outcome = file_test::runUnprivileged([&] { return defaultsOutcome(path); });
     EXPECT_EQ(outcome, "Unable to write to " + path);
     EXPECT_EQ(readBytes(path), before);
 }
@@ -151,9 +149,8 @@ TEST_F(OptionsFileTest, DefaultsStopAtTheWriteThatFails)
     // Room for the first line pair only. The third write alone would fit
     // again, so a write attempted after the failing one would show.
     const std::string firstWrite = "[Options]\r\nname1=Player1\r\n";
-    const std::string outcome = file_test::runWithFileSizeLimit(firstWrite.size() + 14, [&] {
-        return defaultsOutcome(path);
-    });
+    const std::string outcome =
+        file_test::runWithFileSizeLimit(firstWrite.size() + 14, [&] { return defaultsOutcome(path); });
     EXPECT_EQ(outcome, "Unable to write to " + path);
     EXPECT_EQ(readBytes(path), firstWrite);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

@@ -45,15 +45,15 @@ struct Shown {
 
 std::ostream& operator<<(std::ostream& out, const Shown& shown)
 {
-    return out << '"' << shown.name1.toStdString() << "\" \"" << shown.name2.toStdString() << "\" "
-               << shown.ball << ' ' << shown.paddle << ' ' << shown.score;
+    return out << '"' << shown.name1.toStdString() << "\" \"" << shown.name2.toStdString() << "\" " << shown.ball << ' '
+               << shown.paddle << ' ' << shown.score;
 }
 
 QByteArray optionsText(const QByteArray& name1, const QByteArray& name2, const QByteArray& speedBall,
                        const QByteArray& speed, const QByteArray& score)
 {
-    return "[Options]\r\nname1=" + name1 + "\r\nname2=" + name2 + "\r\nspeedball=" + speedBall
-           + "\r\nspeed=" + speed + "\r\nscore=" + score + "\r\n";
+    return "[Options]\r\nname1=" + name1 + "\r\nname2=" + name2 + "\r\nspeedball=" + speedBall + "\r\nspeed=" + speed
+        + "\r\nscore=" + score + "\r\n";
 }
 
 // Keys as the player presses them, to whatever has the focus.
@@ -297,9 +297,10 @@ TEST_F(SettingsDialogTest, TabWalksTheControlsAndOnlyTheButtonTakesEnter)
         openAfterEnterInEdit = modal->isVisible();
         modal::closeBox(modal);
     }});
-    EXPECT_EQ(order, (QList<QWidget*>{&dialog().ballSpeedSlider(), &dialog().paddleSpeedSlider(),
-                                      &dialog().name1Edit(), &dialog().name2Edit(), &dialog().applyButton(),
-                                      &dialog().targetScoreSlider(), &dialog().ballSpeedSlider()}));
+    EXPECT_EQ(order,
+              (QList<QWidget*>{&dialog().ballSpeedSlider(), &dialog().paddleSpeedSlider(), &dialog().name1Edit(),
+                               &dialog().name2Edit(), &dialog().applyButton(), &dialog().targetScoreSlider(),
+                               &dialog().ballSpeedSlider()}));
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(openAfterEnterInEdit);
     EXPECT_EQ(fileBytes(), kFirstStartBytes);
@@ -331,10 +332,9 @@ TEST_F(SettingsDialogTest, SliderKeysStepByOneAndPageByTwoWithinOneToTen)
         Qt::Key key;
         int to;
     } cases[] = {
-        {5, Qt::Key_Right, 6},    {5, Qt::Key_Up, 6},     {5, Qt::Key_Left, 4},
-        {5, Qt::Key_Down, 4},     {5, Qt::Key_PageUp, 7}, {5, Qt::Key_PageDown, 3},
-        {5, Qt::Key_Home, 1},     {5, Qt::Key_End, 10},   {10, Qt::Key_PageUp, 10},
-        {2, Qt::Key_PageDown, 1}, {1, Qt::Key_Left, 1},   {9, Qt::Key_PageUp, 10},
+        {5, Qt::Key_Right, 6},    {5, Qt::Key_Up, 6},       {5, Qt::Key_Left, 4}, {5, Qt::Key_Down, 4},
+        {5, Qt::Key_PageUp, 7},   {5, Qt::Key_PageDown, 3}, {5, Qt::Key_Home, 1}, {5, Qt::Key_End, 10},
+        {10, Qt::Key_PageUp, 10}, {2, Qt::Key_PageDown, 1}, {1, Qt::Key_Left, 1}, {9, Qt::Key_PageUp, 10},
     };
     openSettings({[&](QWidget* modal) {
         for (const auto& c : cases) {

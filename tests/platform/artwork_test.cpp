@@ -45,13 +45,17 @@ struct Paddle {
 };
 
 const Paddle kPaddles[] = {
-    {"Player1", artwork::kPaddle1, 4,
-     {{0, 0, 0}, {0, 255, 0}, {0, 128, 0}, {192, 192, 192}, {255, 255, 255}}},
-    {"Player2", artwork::kPaddle2, 8,
+    {"Player1", artwork::kPaddle1, 4, {{0, 0, 0}, {0, 255, 0}, {0, 128, 0}, {192, 192, 192}, {255, 255, 255}}},
+    {"Player2",
+     artwork::kPaddle2,
+     8,
      {{0, 0, 0}, {96, 160, 192}, {0, 128, 192}, {224, 224, 0}, {224, 160, 128}, {255, 251, 240}}},
 };
 
-void PrintTo(const Paddle& paddle, std::ostream* out) { *out << paddle.name; }
+void PrintTo(const Paddle& paddle, std::ostream* out)
+{
+    *out << paddle.name;
+}
 
 class PaddleBitmap : public testing::TestWithParam<Paddle> {};
 
@@ -91,9 +95,8 @@ TEST_P(PaddleBitmap, FigureOnBlackInItsColours)
                 figure |= QRect(x, y, 1, 1);
         }
     EXPECT_EQ(black, 1019);
-    EXPECT_TRUE(QRect(1, 1, 32, 45).contains(figure)) << "figure at " << figure.x() << ","
-                                                      << figure.y() << " " << figure.width()
-                                                      << "x" << figure.height();
+    EXPECT_TRUE(QRect(1, 1, 32, 45).contains(figure))
+        << "figure at " << figure.x() << "," << figure.y() << " " << figure.width() << "x" << figure.height();
     EXPECT_EQ(colours, paddle.colours);
 }
 
@@ -107,8 +110,7 @@ TEST(PaddleBitmaps, ShowTheSameFigure)
     ASSERT_EQ(one.size(), two.size());
     for (int y = 0; y < one.height(); ++y)
         for (int x = 0; x < one.width(); ++x)
-            ASSERT_EQ((one.pixel(x, y) & 0xffffff) == 0, (two.pixel(x, y) & 0xffffff) == 0)
-                << "at " << x << "," << y;
+            ASSERT_EQ((one.pixel(x, y) & 0xffffff) == 0, (two.pixel(x, y) & 0xffffff) == 0) << "at " << x << "," << y;
 }
 
 TEST(Icon, IsA64By64PalettePngOf256Colours)
@@ -152,8 +154,8 @@ TEST(AboutFlames, IsABaselineJfif101JpegAt72Dpi)
     qsizetype at = 2;
     while (at + 4 <= jpeg.size() && big(jpeg, at, 2) != 0xffdau) {
         const unsigned marker = big(jpeg, at, 2);
-        const bool isFrame = marker >= 0xffc0 && marker <= 0xffcf && marker != 0xffc4 &&
-                             marker != 0xffc8 && marker != 0xffcc;
+        const bool isFrame =
+            marker >= 0xffc0 && marker <= 0xffcf && marker != 0xffc4 && marker != 0xffc8 && marker != 0xffcc;
         if (isFrame) {
             framesSeen.insert(marker);
             EXPECT_EQ(byte(jpeg, at + 4), 8u);  // bits per sample

@@ -45,8 +45,8 @@ TEST(ParseInteger, AcceptsDecimalAndHexadecimalForms)
 TEST(ParseInteger, RejectsEverythingElseNamingTheText)
 {
     const char* const cases[] = {
-        "", " ", "2147483648", "-2147483649", "99999999999", "$100000000", "7 ", "\t7", "7\t", "1e3",
-        "$", "0x", "x", "+", "-", "+-1", "--1", "-$1F", "+$1F", "-0x1", "$1G", "0x-1", "1.5", "abc",
+        "",  " ", "2147483648", "-2147483649", "99999999999", "$100000000", "7 ",   "\t7",  "7\t", "1e3",  "$",   "0x",
+        "x", "+", "-",          "+-1",         "--1",         "-$1F",       "+$1F", "-0x1", "$1G", "0x-1", "1.5", "abc",
         "١",  // not an ASCII digit
     };
     for (const char* text : cases) {

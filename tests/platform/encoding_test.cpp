@@ -15,15 +15,15 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly)
         {"", true},
         {"Player1", true},
         {"Игорь", true},
-        {"\xE2\x82\xAC", true},          // euro sign
-        {"\xF0\x9F\x8E\xBE", true},      // a four-byte character
-        {"\xC8\xE3\xEE\xF0\xFC", false}, // "Игорь" in Windows-1251
-        {"\xC0\x80", false},             // overlong NUL
-        {"\xE0\x80\xAF", false},         // overlong '/'
-        {"\xED\xA0\x80", false},         // surrogate
-        {"\xF4\x90\x80\x80", false},     // past U+10FFFF
-        {"\xD0", false},                 // cut short
-        {"\x80", false},                 // stray continuation
+        {"\xE2\x82\xAC", true},           // euro sign
+        {"\xF0\x9F\x8E\xBE", true},       // a four-byte character
+        {"\xC8\xE3\xEE\xF0\xFC", false},  // "Игорь" in Windows-1251
+        {"\xC0\x80", false},              // overlong NUL
+        {"\xE0\x80\xAF", false},          // overlong '/'
+        {"\xED\xA0\x80", false},          // surrogate
+        {"\xF4\x90\x80\x80", false},      // past U+10FFFF
+        {"\xD0", false},                  // cut short
+        {"\x80", false},                  // stray continuation
         {"\xFF", false},
     };
     for (const auto& c : cases) {

@@ -55,8 +55,8 @@ TEST(DecodeJpeg, AgreesWithQtsJpegReader)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 2);
 }
@@ -66,7 +66,10 @@ struct BadData {
     std::function<QByteArray(const QByteArray& flames)> make;
 };
 
-void PrintTo(const BadData& data, std::ostream* out) { *out << data.name; }
+void PrintTo(const BadData& data, std::ostream* out)
+{
+    *out << data.name;
+}
 
 class DecodeJpegRejects : public testing::TestWithParam<BadData> {};
 
@@ -89,19 +92,18 @@ TEST_P(DecodeJpegRejects, WithAnExceptionAndNothingOnStderr)
 
 INSTANTIATE_TEST_SUITE_P(
     BadData, DecodeJpegRejects,
-    testing::Values(
-        BadData{"Empty", [](const QByteArray&) { return QByteArray(); }},
-        BadData{"NotAJpeg", [](const QByteArray&) { return artwork::read(artwork::kIcon); }},
-        BadData{"CutInTheHeader", [](const QByteArray& f) { return f.left(200); }},
-        BadData{"CutInThePictureData", [](const QByteArray& f) { return f.left(f.size() / 2); }},
-        BadData{"EndMarkerMissing", [](const QByteArray& f) { return f.chopped(2); }},
-        BadData{"MarkerInThePictureData",
-                [](const QByteArray& f) {
-                    QByteArray damaged = f;
-                    damaged[f.size() / 2] = char(0xff);
-                    damaged[f.size() / 2 + 1] = char(0xd9);
-                    return damaged;
-                }}),
+    testing::Values(BadData{"Empty", [](const QByteArray&) { return QByteArray(); }},
+                    BadData{"NotAJpeg", [](const QByteArray&) { return artwork::read(artwork::kIcon); }},
+                    BadData{"CutInTheHeader", [](const QByteArray& f) { return f.left(200); }},
+                    BadData{"CutInThePictureData", [](const QByteArray& f) { return f.left(f.size() / 2); }},
+                    BadData{"EndMarkerMissing", [](const QByteArray& f) { return f.chopped(2); }},
+                    BadData{"MarkerInThePictureData",
+                            [](const QByteArray& f) {
+                                QByteArray damaged = f;
+                                damaged[f.size() / 2] = char(0xff);
+                                damaged[f.size() / 2 + 1] = char(0xd9);
+                                return damaged;
+                            }}),
     [](const testing::TestParamInfo<BadData>& info) { return info.param.name; });
 
 }  // namespace

@@ -44,8 +44,8 @@ ModalDriver::Step record(ShownBox& shown)
         for (QAbstractButton* button : box->buttons())
             shown.buttons << button->text();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        shown.centreOffset = box->pos() - QPoint((screen.width() - box->width()) / 2,
-                                                 (screen.height() - box->height()) / 2);
+        shown.centreOffset =
+            box->pos() - QPoint((screen.width() - box->width()) / 2, (screen.height() - box->height()) / 2);
         modal::clickButton(modal, QStringLiteral("OK"));
     };
 }
@@ -192,8 +192,9 @@ TEST(MessagePresenter, TakesTheBoxesWhileInstalledAndRestoresThem)
         platform::showErrorBox("already ends.");
     }
     EXPECT_TRUE(driver.seen().isEmpty()) << driver.seen().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(outer, (std::vector<Shown>{{platform::MessageKind::Message, "line\r\nnext"},
-                                         {platform::MessageKind::Error, "already ends."}}));
+    EXPECT_EQ(outer,
+              (std::vector<Shown>{{platform::MessageKind::Message, "line\r\nnext"},
+                                  {platform::MessageKind::Error, "already ends."}}));
     EXPECT_EQ(inner, (std::vector<Shown>{{platform::MessageKind::Error, "'x' is not a valid integer value."}}));
 
     ShownBox shown;

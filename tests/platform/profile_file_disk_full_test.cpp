@@ -62,8 +62,7 @@ void fillDisk(const std::string& filler)
         throw std::runtime_error("cannot create " + filler);
     const std::string block(4096, 'f');
     ssize_t written;
-    while ((written = write(fd, block.data(), block.size())) > 0) {
-    }
+    while ((written = write(fd, block.data(), block.size())) > 0) {}
     const int error = errno;
     close(fd);
     if (error != ENOSPC)

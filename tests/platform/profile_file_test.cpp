@@ -65,7 +65,8 @@ TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
         {"blanks around everything", "  [ Options ]  \r\n\t name1 \t=  Ann Lee \t\r\n", "Options", "name1", "Ann Lee"},
         {"letter case of names", "[OPTIONS]\r\nName1=Ann\r\n", "options", "NAME1", "Ann"},
         {"first duplicate key", "[Options]\r\nname1=Ann\r\nname1=Bob\r\n", "Options", "name1", "Ann"},
-        {"first duplicate section", "[Options]\r\nname2=Bob\r\n[Options]\r\nname1=Ann\r\n", "Options", "name1", "default"},
+        {"first duplicate section", "[Options]\r\nname2=Bob\r\n[Options]\r\nname1=Ann\r\n", "Options", "name1",
+         "default"},
         {"comment line", "[Options]\r\n;name1=Ann\r\nname1=Bob\r\n", "Options", "name1", "Bob"},
         {"line without '='", "[Options]\r\nname1\r\nname1=Bob\r\n", "Options", "name1", "Bob"},
         {"key before any section", "name1=Ann\r\n[Options]\r\n", "Options", "name1", "default"},
@@ -80,14 +81,16 @@ TEST_F(ProfileFileTest, ReadsHandWrittenFilesByTheWindowsRules)
         {"UTF-8 name", "[Options]\r\nname1=Игорь\r\n", "Options", "name1", "Игорь"},
         {"Windows-1251 name", "[Options]\r\nname1=\xC8\xE3\xEE\xF0\xFC\r\n", "Options", "name1", "Игорь"},
         {"3000-byte value", "[Options]\r\nname1=" + longValue + "\r\n", "Options", "name1", longValue.substr(0, 2047)},
-        {"long Windows-1251 value keeps 2047 characters",
-         "[Options]\r\nname1=" + std::string(3000, '\xC0') + "\r\n", "Options", "name1",
-         repeated("А", 2047)},
+        {"long Windows-1251 value keeps 2047 characters", "[Options]\r\nname1=" + std::string(3000, '\xC0') + "\r\n",
+         "Options", "name1", repeated("А", 2047)},
         {"a NUL byte ends the value", "[Options]\r\nscore=7\0 9\r\n"s, "Options", "score", "7"},
-        {"a NUL byte first leaves it empty", "[Options]\r\nscore=\0" "7\r\n"s, "Options", "score", ""},
+        {"a NUL byte first leaves it empty",
+         "[Options]\r\nscore=\0"
+         "7\r\n"s,
+         "Options", "score", ""},
         {"long UTF-8 value cut to a whole character",
-         std::string("[Options]\r\nname1=x").append(repeated("Ж", 1500)).append("\r\n"), "Options",
-         "name1", std::string("x").append(repeated("Ж", 1023))},
+         std::string("[Options]\r\nname1=x").append(repeated("Ж", 1500)).append("\r\n"), "Options", "name1",
+         std::string("x").append(repeated("Ж", 1023))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,12 +149,14 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValueOrAddsALine)
         {"empty file", "", "Options", "name1", "Player1", "[Options]\r\nname1=Player1\r\n"},
         {"present key keeps its line, letter case and blanks", mixed, "Options", "name1", "Bob",
          "; options of the game\r\n[Other]\r\nname1=Elsewhere\r\n\r\n[Options]\r\nscore=3\r\nNAME1 = Bob\r\n"
-         "; players end here\r\n\r\n[Last]\n""x=1\n"},
+         "; players end here\r\n\r\n[Last]\n"
+         "x=1\n"},
         {"keys in another order keep it", "[Options]\r\nscore=3\r\nspeed=2\r\nname1=Ann\r\n", "Options", "speed", "9",
          "[Options]\r\nscore=3\r\nspeed=9\r\nname1=Ann\r\n"},
         {"missing key after the section's last key", mixed, "Options", "speed", "5",
          "; options of the game\r\n[Other]\r\nname1=Elsewhere\r\n\r\n[Options]\r\nscore=3\r\nNAME1 = Ann\r\n"
-         "speed=5\r\n; players end here\r\n\r\n[Last]\n""x=1\n"},
+         "speed=5\r\n; players end here\r\n\r\n[Last]\n"
+         "x=1\n"},
         {"missing key in an empty section", "[Options]\n[Last]\n", "Options", "score", "5",
          "[Options]\nscore=5\r\n[Last]\n"},
         {"missing key after a last line without line end", "[Options]\r\nscore=3", "Options", "speed", "5",
@@ -196,7 +201,9 @@ TEST_F(ProfileFileTest, WrittenValuesReadBack)
 
 TEST_F(ProfileFileTest, OpeningTheObjectTouchesNoFile)
 {
-    { platform::IniFile ini(path); }
+    {
+        platform::IniFile ini(path);
+    }
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -357,9 +364,7 @@ TEST_F(ProfileFileTest, WriteStoppedMidwayLeavesTheOldContentWhole)
 
 TEST_F(ProfileFileTest, ReadsAndWritesLeaveNoDescriptorOpen)
 {
-    const auto openDescriptors = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
-    };
+    const auto openDescriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
     const std::string linked = dir / "linked.ini";
     writeBytes(linked, "[Options]\r\nscore=3\r\n");
     ASSERT_EQ(link(linked.c_str(), (dir / "backup.ini").c_str()), 0);

@@ -23,10 +23,10 @@ namespace platform {
 void PrintTo(WriteStep step, std::ostream* out)
 {
     static const char* const names[] = {
-        "CreateFile",      "WriteNewFile",    "FlushNewFile",   "CloseNewFile",   "CreateTemporary",
+        "CreateFile",        "WriteNewFile",     "FlushNewFile",   "CloseNewFile",   "CreateTemporary",
         "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "CloseTemporary",
-        "RenameTemporary", "FlushDirectory",  "ReserveSpace",   "WriteTail",      "WriteOverlap",
-        "TruncateFile",    "FlushFile",
+        "RenameTemporary",   "FlushDirectory",   "ReserveSpace",   "WriteTail",      "WriteOverlap",
+        "TruncateFile",      "FlushFile",
     };
     *out << names[static_cast<int>(step)];
 }
@@ -133,6 +133,7 @@ struct Scenario {
     std::vector<WriteStep> steps;
 };
 
+// clang-format off
 const Scenario kScenarios[] = {
     {"a new file", Way::Create, "Ann",
      {WriteStep::CreateFile, WriteStep::WriteNewFile, WriteStep::FlushNewFile, WriteStep::CloseNewFile}},
@@ -144,6 +145,7 @@ const Scenario kScenarios[] = {
     {"shrinking in place", Way::InPlace, "Al",
      {WriteStep::ReserveSpace, WriteStep::WriteOverlap, WriteStep::TruncateFile, WriteStep::FlushFile}},
 };
+// clang-format on
 
 // The fault table below covers every step only if these are all the steps.
 TEST_F(ProfileWriteFaultTest, EachWayOfWritingMakesItsStepsInOrder)

@@ -152,8 +152,8 @@ bool isDecimal(std::string_view text)
 bool isGameError(const std::string& shown, const std::string& optionsPath)
 {
     static const std::array<std::string_view, 7> kInOutErrors = {
-        "File not found.", "Invalid filename.", "Too many open files.", "File access denied.",
-        "Read beyond end of file.", "Disk full.", "Invalid numeric input.",
+        "File not found.",          "Invalid filename.", "Too many open files.",   "File access denied.",
+        "Read beyond end of file.", "Disk full.",        "Invalid numeric input.",
     };
     const std::string_view text(shown);
     if (text.starts_with('\'') && text.ends_with("' is not a valid integer value."))
@@ -175,10 +175,9 @@ bool isGameError(const std::string& shown, const std::string& optionsPath)
 Outcome startIn(const fs::path& directory)
 {
     Outcome outcome;
-    const platform::ScopedMessagePresenter recorder(
-        [&outcome](platform::MessageKind kind, const std::string& text) {
-            (kind == platform::MessageKind::Error ? outcome.errors : outcome.messages).push_back(text);
-        });
+    const platform::ScopedMessagePresenter recorder([&outcome](platform::MessageKind kind, const std::string& text) {
+        (kind == platform::MessageKind::Error ? outcome.errors : outcome.messages).push_back(text);
+    });
     fs::current_path(directory);
     try {
         Game game;
@@ -252,8 +251,7 @@ Faults verify(const Start& start, const file_test::TempDir& directory, const str
     faults.expect(outcome.errors.size() <= 1, "at most one error box");
     const std::string gamePath = (fs::canonical(directory.path()) / "Options.ini").string();
     for (const std::string& error : outcome.errors)
-        faults.expect(isGameError(error, gamePath),
-                      "a message of the game's own: " + ::testing::PrintToString(error));
+        faults.expect(isGameError(error, gamePath), "a message of the game's own: " + ::testing::PrintToString(error));
     faults.expect(!state.running, "play stopped");
     faults.expectEqual(outcome.name1Shown, state.name1, "name label 1 shows name1");
     faults.expectEqual(outcome.name2Shown, state.name2, "name label 2 shows name2");
@@ -350,8 +348,8 @@ void addCorpus(std::vector<Start>& starts)
             seeds.push_back(entry.path());
     std::sort(seeds.begin(), seeds.end());
     for (const fs::path& seed : seeds)
-        starts.push_back({"corpus " + fs::relative(seed, corpus).string(), Entry::File,
-                          file_test::readBytes(seed), {}});
+        starts.push_back(
+            {"corpus " + fs::relative(seed, corpus).string(), Entry::File, file_test::readBytes(seed), {}});
 }
 
 void addGarbage(std::vector<Start>& starts, std::mt19937& noise)
@@ -366,7 +364,9 @@ void addGarbage(std::vector<Start>& starts, std::mt19937& noise)
         for (char& byte : bytes)
             byte = static_cast<char>(noise());
         starts.push_back({"garbage " + std::to_string(starts.size()) + " of " + std::to_string(size) + " bytes",
-                          Entry::File, bytes, {}});
+                          Entry::File,
+                          bytes,
+                          {}});
     }
     std::string megabyte(kOneMegabyte, '\0');
     for (char& byte : megabyte)
@@ -381,18 +381,18 @@ void addByteMutations(std::vector<Start>& starts, std::mt19937& noise)
         for (unsigned mask : {0x01u, 0x20u, 0x80u}) {
             std::string flipped = valid;
             flipped[at] = static_cast<char>(static_cast<unsigned char>(flipped[at]) ^ mask);
-            starts.push_back({"byte " + std::to_string(at) + " xor " + std::to_string(mask), Entry::File,
-                              flipped, {}});
+            starts.push_back({"byte " + std::to_string(at) + " xor " + std::to_string(mask), Entry::File, flipped, {}});
         }
         std::string withNul = valid;
         withNul[at] = '\0';
         starts.push_back({"NUL at byte " + std::to_string(at), Entry::File, withNul, {}});
-        starts.push_back({"NUL inserted at byte " + std::to_string(at), Entry::File,
-                          valid.substr(0, at) + '\0' + valid.substr(at), {}});
+        starts.push_back({"NUL inserted at byte " + std::to_string(at),
+                          Entry::File,
+                          valid.substr(0, at) + '\0' + valid.substr(at),
+                          {}});
     }
     for (std::size_t length = 1; length < valid.size(); ++length)
-        starts.push_back({"cut to " + std::to_string(length) + " bytes", Entry::File,
-                          valid.substr(0, length), {}});
+        starts.push_back({"cut to " + std::to_string(length) + " bytes", Entry::File, valid.substr(0, length), {}});
     starts.push_back({"an empty file", Entry::File, "", {}});
 
     for (int i = 0; i < 300; ++i) {
@@ -443,10 +443,12 @@ void addLineMutations(std::vector<Start>& starts)
     std::vector<std::string> reversed(lines.rbegin(), lines.rend());
     starts.push_back({"lines in reverse", Entry::File, joined(reversed), {}});
     for (std::string_view lineEnd : {"\r", "\n", "", "\n\r", "\r\r\n", " \r\n", "\t"})
-        starts.push_back({"line end " + ::testing::PrintToString(std::string(lineEnd)), Entry::File,
-                          joined(lines, lineEnd), {}});
-    starts.push_back({"no line end after the last line", Entry::File,
-                      std::string(kFirstStartFile.substr(0, kFirstStartFile.size() - 2)), {}});
+        starts.push_back(
+            {"line end " + ::testing::PrintToString(std::string(lineEnd)), Entry::File, joined(lines, lineEnd), {}});
+    starts.push_back({"no line end after the last line",
+                      Entry::File,
+                      std::string(kFirstStartFile.substr(0, kFirstStartFile.size() - 2)),
+                      {}});
     starts.push_back({"UTF-8 byte-order mark", Entry::File, "\xEF\xBB\xBF" + std::string(kFirstStartFile), {}});
     std::string utf16 = "\xFF\xFE";
     for (char c : kFirstStartFile)
@@ -458,6 +460,7 @@ void addLineMutations(std::vector<Start>& starts)
 // Hand-edited numbers, with the integer each one reads as, if any.
 void addNumbers(std::vector<Start>& starts)
 {
+    // clang-format off
     const struct {
         const char* text;
         std::optional<int32_t> value;
@@ -469,17 +472,16 @@ void addNumbers(std::vector<Start>& starts)
         {"007", 7}, {"\t7", 7}, {"7 ", 7}, {"\"8\"", 8}, {"7.0", {}}, {"7,", {}}, {"$", {}}, {"0x-1", {}},
         {"$-1", {}}, {"\xD9\xA3", {}}, {"\xEF\xBC\x97", {}}, {"five", {}}, {"5;6", {}},
     };
+    // clang-format on
     const char* const keys[] = {"speedball", "speed", "score"};
     for (const auto& number : numbers) {
         for (std::size_t key = 0; key < 3; ++key) {
             std::array<NumberRead, 3> reads = {{{"5", 5}, {"5", 5}, {"5", 5}}};
             reads[key] = {number.text, number.value};
             const Loaded wanted = expectedLoad(reads);
-            starts.push_back({std::string(keys[key]) + "=" + number.text, Entry::File,
-                              withValue(keys[key], number.text),
-                              [wanted](const Outcome& outcome, Faults& faults) {
-                                  expectLoaded(outcome, wanted, faults);
-                              }});
+            starts.push_back(
+                {std::string(keys[key]) + "=" + number.text, Entry::File, withValue(keys[key], number.text),
+                 [wanted](const Outcome& outcome, Faults& faults) { expectLoaded(outcome, wanted, faults); }});
         }
     }
 }
@@ -505,18 +507,17 @@ void addNames(std::vector<Start>& starts)
     for (const auto& name : names) {
         for (std::size_t key = 0; key < 2; ++key) {
             const std::string shown = name.shown;
-            starts.push_back({std::string(keys[key]) + "=" + ::testing::PrintToString(std::string(name.written)),
-                              Entry::File, withValue(keys[key], name.written),
-                              [key, shown](const Outcome& outcome, Faults& faults) {
-                                  faults.expectEqual(key == 0 ? outcome.name1Shown : outcome.name2Shown, shown,
-                                                     "the name shown");
-                                  expectLoaded(outcome, kDefaultLoad, faults);
-                              }});
+            starts.push_back(
+                {std::string(keys[key]) + "=" + ::testing::PrintToString(std::string(name.written)), Entry::File,
+                 withValue(keys[key], name.written), [key, shown](const Outcome& outcome, Faults& faults) {
+                     faults.expectEqual(key == 0 ? outcome.name1Shown : outcome.name2Shown, shown, "the name shown");
+                     expectLoaded(outcome, kDefaultLoad, faults);
+                 }});
         }
     }
     for (const char* broken : {"\xED\xA0\x80", "\x98\x98", "\xF8\x88\x80\x80\x80", "a\xE2\x82"})
-        starts.push_back({"name1=" + ::testing::PrintToString(std::string(broken)), Entry::File,
-                          withValue("name1", broken), {}});
+        starts.push_back(
+            {"name1=" + ::testing::PrintToString(std::string(broken)), Entry::File, withValue("name1", broken), {}});
 }
 
 void addLongLines(std::vector<Start>& starts)
@@ -533,28 +534,26 @@ void addLongLines(std::vector<Start>& starts)
                           }});
     }
     starts.push_back({"name1 of 3000 Cyrillic letters in code page 1251", Entry::File,
-                      withValue("name1", std::string(3000, '\xC8')),
-                      [](const Outcome& outcome, Faults& faults) {
+                      withValue("name1", std::string(3000, '\xC8')), [](const Outcome& outcome, Faults& faults) {
                           std::string shown;
                           for (std::size_t letter = 0; letter < kMaxValueCharacters; ++letter)
                               shown += "И";
                           faults.expectEqual(outcome.name1Shown, shown, "name 1 shown");
                       }});
-    starts.push_back({"speedball of 3000 digits", Entry::File, withValue("speedball", std::string(3000, '7')),
+    starts.push_back({"speedball of 3000 digits", Entry::File, withValue("speedball", std::string(3000, '7')), {}});
+    starts.push_back(
+        {"speed with blanks past 2047 bytes", Entry::File, withValue("speed", "7" + std::string(3000, ' ') + "9"), {}});
+    starts.push_back({"a 3000-byte line before the section",
+                      Entry::File,
+                      std::string(3000, 'x') + "\r\n" + std::string(kFirstStartFile),
                       {}});
-    starts.push_back({"speed with blanks past 2047 bytes", Entry::File,
-                      withValue("speed", "7" + std::string(3000, ' ') + "9"), {}});
-    starts.push_back({"a 3000-byte line before the section", Entry::File,
-                      std::string(3000, 'x') + "\r\n" + std::string(kFirstStartFile), {}});
-    starts.push_back({"a 3000-byte key", Entry::File,
-                      std::string(kFirstStartFile) + std::string(3000, 'k') + "=1\r\n", {}});
+    starts.push_back(
+        {"a 3000-byte key", Entry::File, std::string(kFirstStartFile) + std::string(3000, 'k') + "=1\r\n", {}});
     std::string comments;
     while (comments.size() < kOneMegabyte)
         comments += "; a comment line of the kind people add by hand\r\n";
-    starts.push_back({"a megabyte of comments, then the options", Entry::File,
-                      comments + std::string(kFirstStartFile), [](const Outcome& outcome, Faults& faults) {
-                          expectLoaded(outcome, kDefaultLoad, faults);
-                      }});
+    starts.push_back({"a megabyte of comments, then the options", Entry::File, comments + std::string(kFirstStartFile),
+                      [](const Outcome& outcome, Faults& faults) { expectLoaded(outcome, kDefaultLoad, faults); }});
     starts.push_back({"a megabyte of empty lines", Entry::File, std::string(kOneMegabyte, '\n'), {}});
 }
 
@@ -562,12 +561,12 @@ void addLongLines(std::vector<Start>& starts)
 // values from the odd to the plain, every kind of line end.
 void addShapedFiles(std::vector<Start>& starts, std::mt19937& noise)
 {
-    const std::vector<std::string> headers = {"[Options]", "[options]", "[ OPTIONS ]", "[Options", "[Other]",
-                                              "[]",        "Options",   ";[Options]"};
-    const std::vector<std::string> keys = {"name1", "name2", "speedball", "speed", "score", "SCORE",
-                                           " speed ", "speedball2", "", "=", ";score"};
-    const std::vector<std::string> values = {"5", "10", "1", "0", "263", "-250", "$7", "0x0A", " 3 ", "",
-                                             "abc", "\"4\"", "'9'", "2147483648", "Bob", "\xC8\xE3\xF0"};
+    const std::vector<std::string> headers = {"[Options]", "[options]", "[ OPTIONS ]", "[Options",
+                                              "[Other]",   "[]",        "Options",     ";[Options]"};
+    const std::vector<std::string> keys = {"name1",   "name2",      "speedball", "speed", "score", "SCORE",
+                                           " speed ", "speedball2", "",          "=",     ";score"};
+    const std::vector<std::string> values = {"5",   "10", "1",   "0",     "263", "-250",       "$7",  "0x0A",
+                                             " 3 ", "",   "abc", "\"4\"", "'9'", "2147483648", "Bob", "\xC8\xE3\xF0"};
     const std::vector<std::string> lineEnds = {"\r\n", "\n", "\r", "", " "};
     const auto pick = [&noise](const std::vector<std::string>& from) { return from[noise() % from.size()]; };
     for (int i = 0; i < 200; ++i) {
@@ -591,16 +590,15 @@ void addOtherEntries(std::vector<Start>& starts)
 {
     starts.push_back({"no file at all", Entry::Missing, "", {}});
     starts.push_back({"a directory named Options.ini", Entry::Directory, "", {}});
-    starts.push_back({"a dangling link", Entry::DanglingLink, "elsewhere.ini",
-                      [](const Outcome& outcome, Faults& faults) {
-                          const std::optional<std::string> written(kFirstStartFile);
-                          faults.expectEqual(contentOf("elsewhere.ini"), written, "the file the link names");
-                          expectLoaded(outcome, kDefaultLoad, faults);
-                      }});
+    starts.push_back(
+        {"a dangling link", Entry::DanglingLink, "elsewhere.ini", [](const Outcome& outcome, Faults& faults) {
+             const std::optional<std::string> written(kFirstStartFile);
+             faults.expectEqual(contentOf("elsewhere.ini"), written, "the file the link names");
+             expectLoaded(outcome, kDefaultLoad, faults);
+         }});
     starts.push_back({"a link into a missing directory", Entry::DanglingLink, "missing/Options.ini",
                       [](const Outcome& outcome, Faults& faults) {
-                          faults.expectEqual(outcome.errors, std::vector<std::string>{"Invalid filename."},
-                                             "errors");
+                          faults.expectEqual(outcome.errors, std::vector<std::string>{"Invalid filename."}, "errors");
                           faults.expect(!fs::exists("missing"), "nothing is created");
                           expectNothingLoaded(outcome, faults);
                       }});
@@ -651,7 +649,8 @@ TEST(MalformedOptionsFile, EveryStartOpensTheWindowWithAtMostOneOfTheGamesErrors
     EXPECT_TRUE(strayBoxes.seen().isEmpty()) << strayBoxes.seen().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(broken, 0) << "starts that broke a rule";
     EXPECT_GE(starts.size(), 1000u);
-    std::printf("start-up tried with %zu malformed options files: %d escaped, %d windows, "
-                "%d starts broke a rule\n",
-                starts.size(), escaped, windows, broken);
+    std::printf(
+        "start-up tried with %zu malformed options files: %d escaped, %d windows, "
+        "%d starts broke a rule\n",
+        starts.size(), escaped, windows, broken);
 }
