@@ -33,7 +33,7 @@ int8_t inPlayRange(int8_t value)
 }  // namespace
 
 // Reads the five options (each read defaults to the text of the previous
-// load), shows the names, converts the numbers to their low bytes and puts
+// load), stores the names, converts the numbers to their low bytes and puts
 // those outside 1 to 10 back to 5. A text that is not an integer throws
 // NotAnIntegerError: what was stored before it stays, nothing after it
 // happens.
