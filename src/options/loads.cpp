@@ -27,7 +27,7 @@ int8_t byteOf(const std::string& text)
 
 int8_t inPlayRange(int8_t value)
 {
-    return (value < kLowestSetting || value > kHighestSetting) ? int8_t{kDefaultSetting} : value;
+    return static_cast<int8_t>(withinSettings(value));
 }
 
 }  // namespace

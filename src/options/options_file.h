@@ -20,6 +20,13 @@ inline constexpr int kLowestSetting = 1;
 inline constexpr int kHighestSetting = 10;
 inline constexpr int kDefaultSetting = 5;
 
+// A number as the match or the dialog takes it: itself within the range,
+// the default outside it.
+constexpr int withinSettings(int value)
+{
+    return (value < kLowestSetting || value > kHighestSetting) ? kDefaultSetting : value;
+}
+
 // What a first start writes, and Options > Defaults writes again.
 OptionTexts defaultOptions();
 

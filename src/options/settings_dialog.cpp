@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QValidator>
-#include <cstdint>
 #include <limits>
 
 #include "options/options_file.h"
@@ -94,10 +93,7 @@ QLineEdit* makeEdit(QWidget* parent, int left, int top)
 // match, which keeps only its low byte, plays it as 7.
 int sliderPosition(const std::string& text)
 {
-    const int32_t value = platform::parseInteger(text);
-    if (value < kLowestSetting || value > kHighestSetting)
-        return options::kDefaultSetting;
-    return value;
+    return options::withinSettings(platform::parseInteger(text));
 }
 
 }  // namespace
