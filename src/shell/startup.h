@@ -18,9 +18,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     match::Match& match() { return match_; }
-    options::MatchOptions& options() { return options_; }
     MainWindow& mainWindow() { return mainWindow_; }
-    AboutScreen& about() { return about_; }
     SettingsDialog& settings() { return settings_; }
 
 private:
