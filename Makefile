@@ -5,28 +5,53 @@ CMAKE_FLAGS ?=
 # and the libFuzzer targets.
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
+SANITIZE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	-DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF
 
-.PHONY: deps configure build run test sanitize-build sanitize fuzz bench screenshot package clean
+# One tree, build/, serves every command. make run configures a fresh tree
+# without the tests and benchmarks, which the run tier of packages builds;
+# make test, bench and package switch them on. A tree that has them still
+# builds the game, so make run keeps it as it is rather than switching them
+# off and on again. The options of the last configure are kept in a stamp,
+# and cmake runs again only when they change; after that, CMake's build
+# itself notices edited CMakeLists.
+WITH_TESTS := -DBUILD_TESTING=ON -DQUOV_BUILD_BENCHMARKS=ON
+WITHOUT_TESTS := -DBUILD_TESTING=OFF -DQUOV_BUILD_BENCHMARKS=OFF
+STAMP = $(BUILD_DIR)/quov-configure-options
 
-deps:
-	scripts/install-deps
+# $(call configure,<dir>,<options>)
+configure = options='$(strip $(2) $(CMAKE_FLAGS))'; \
+	if [ "$$(cat $(1)/quov-configure-options 2>/dev/null)" != "$$options" ] || \
+	   [ ! -f $(1)/build.ninja ]; then \
+	    cmake -S . -B $(1) -G Ninja $$options && \
+	    echo "$$options" > $(1)/quov-configure-options; \
+	fi
 
-configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+.PHONY: configure build run test sanitize-build sanitize fuzz bench screenshot package clean
+
+configure:
+	scripts/install-deps test
+	@$(call configure,$(BUILD_DIR),$(WITH_TESTS))
 
 build: configure
 	cmake --build $(BUILD_DIR)
 
-run: build
+run:
+	@if grep -qs -- -DBUILD_TESTING=ON $(STAMP); then \
+	    scripts/install-deps test && $(call configure,$(BUILD_DIR),$(WITH_TESTS)); \
+	else \
+	    scripts/install-deps run && $(call configure,$(BUILD_DIR),$(WITHOUT_TESTS)); \
+	fi
+	cmake --build $(BUILD_DIR) --target quov
 	$(BUILD_DIR)/src/shell/quov
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure
 
-sanitize-build: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-	    -DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+sanitize-build:
+	scripts/install-deps reliability
+	@$(call configure,$(SANITIZE_DIR),$(SANITIZE_OPTIONS))
 	cmake --build $(SANITIZE_DIR)
 
 # Every unit and offscreen test under the sanitizers, then the widget tests
