@@ -1,6 +1,24 @@
+#include <cstdio>
+
+#include "platform/display_check.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv)
 {
+    switch (commandLineRequest(argc, argv)) {
+    case CommandLineRequest::Help:
+        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+        return 0;
+    case CommandLineRequest::Version:
+        std::puts("quov " QUOV_VERSION);
+        return 0;
+    case CommandLineRequest::Play:
+        break;
+    }
+    if (const auto problem = platform::displayProblem(argc, argv)) {
+        std::fprintf(stderr, "quov: %s\n", problem->c_str());
+        return 1;
+    }
     return runGame(argc, argv);
 }

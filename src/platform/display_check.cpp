@@ -1,0 +1,61 @@
+#include "platform/display_check.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include <X11/Xlib.h>
+
+namespace platform {
+namespace {
+
+// The value of one of Qt's options: "-name value", also spelt "--name".
+std::optional<std::string_view> qtOption(int argc, const char* const* argv, std::string_view name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--"))
+            arg.remove_prefix(1);
+        if (arg.starts_with('-') && arg.substr(1) == name)
+            return argv[i + 1];
+    }
+    return std::nullopt;
+}
+
+// The first platform Qt would try, without its ":options" part; empty when
+// nothing names one, which on this desktop means X11.
+std::string_view platformName(int argc, const char* const* argv)
+{
+    std::string_view name;
+    if (const auto option = qtOption(argc, argv, "platform"))
+        name = *option;
+    else if (const char* variable = std::getenv("QT_QPA_PLATFORM"))
+        name = variable;
+    return name.substr(0, name.find_first_of(":;"));
+}
+
+constexpr char kAdvice[] = "; run it inside a desktop session or set DISPLAY";
+
+}  // namespace
+
+std::optional<std::string> displayProblem(int argc, const char* const* argv)
+{
+    const std::string_view platform = platformName(argc, argv);
+    if (!platform.empty() && platform != "xcb")
+        return std::nullopt;
+
+    std::string display;
+    if (const auto option = qtOption(argc, argv, "display"))
+        display = *option;
+    else if (const char* variable = std::getenv("DISPLAY"))
+        display = variable;
+    if (display.empty())
+        return std::string("cannot open a display: DISPLAY is not set") + kAdvice;
+
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return "cannot open display \"" + display + "\"" + kAdvice;
+    XCloseDisplay(connection);
+    return std::nullopt;
+}
+
+}  // namespace platform

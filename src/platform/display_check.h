@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Why the X display the game would open cannot be opened, or nothing when it
+// can (or when Qt is told to use another platform, such as offscreen). Looks
+// at Qt's own -platform and -display options and at QT_QPA_PLATFORM and
+// DISPLAY, as Qt would, so that a missing display is one clear line instead
+// of Qt's abort. Needs no QApplication.
+std::optional<std::string> displayProblem(int argc, const char* const* argv);
+
+}  // namespace platform
