@@ -53,9 +53,22 @@ bool start(Decoder* d, const unsigned char* bytes, unsigned long size)
     jpeg_create_decompress(&d->cinfo);
     jpeg_mem_src(&d->cinfo, bytes, size);
     jpeg_read_header(&d->cinfo, TRUE);
-    d->cinfo.out_color_space = JCS_EXT_RGBX;
+    // Plain RGB, which every libjpeg offers; the fourth byte is ours to add.
+    d->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d->cinfo);
     return true;
+}
+
+// libjpeg leaves three bytes a pixel at the start of the row. Spreading them
+// to four from the right end never overwrites a byte still to be read.
+void expandToRgbx(unsigned char* row, JDIMENSION width)
+{
+    for (JDIMENSION x = width; x-- > 0;) {
+        row[4 * x + 3] = 0xff;
+        row[4 * x + 2] = row[3 * x + 2];
+        row[4 * x + 1] = row[3 * x + 1];
+        row[4 * x] = row[3 * x];
+    }
 }
 
 bool readPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
@@ -65,6 +78,7 @@ bool readPixels(Decoder* d, unsigned char* pixels, qsizetype bytesPerLine)
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
         JSAMPROW row = pixels + d->cinfo.output_scanline * bytesPerLine;
         jpeg_read_scanlines(&d->cinfo, &row, 1);
+        expandToRgbx(row, d->cinfo.output_width);
     }
     jpeg_finish_decompress(&d->cinfo);
     return true;
@@ -86,6 +100,8 @@ QImage decodeJpeg(const QByteArray& data)
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     if (!start(&d, bytes, static_cast<unsigned long>(data.size())))
         fail(d, d.err.message);
+    if (d.cinfo.output_components != 3)
+        fail(d, "libjpeg gives no three-byte RGB pixels");
 
     QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
                  QImage::Format_RGBX8888);
