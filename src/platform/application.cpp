@@ -13,7 +13,8 @@ Application::Application(int& argc, char** argv) : app_(argc, argv)
 {
     requestDetectableAutoRepeat();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(artwork::kIcon)));
-    // Docks and task bars find the desktop entry, and its icon, by this name.
+    // Docks and task bars find the desktop entry, and its icon, by this name
+    // (on X11 by the window class, quov, which the entry names too).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUOV_APP_ID));
     // Closing the main window ends the loop; the hidden About screen and
     // Settings dialog must not keep it running.
