@@ -6,8 +6,8 @@
 # `programs`, in bin/, which `cmake --install --prefix ~/.local` puts on
 # PATH, and `debian`, which only the package takes: the same two in games/,
 # as Debian's policy wants for a game, with the copyright file and the
-# changelog. Everything else (the desktop entry, icons,
-# metainfo, manual pages and README) is in both.
+# changelog. Everything else (the desktop entry, icons, metainfo, manual
+# pages and README) is in both.
 
 # The game and its launcher.
 install(TARGETS quov RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)

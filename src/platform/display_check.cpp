@@ -21,16 +21,14 @@ std::optional<std::string_view> qtOption(int argc, const char* const* argv, std:
     return std::nullopt;
 }
 
-// The first platform Qt would try, without its ":options" part; empty when
-// nothing names one, which on this desktop means X11.
-std::string_view platformName(int argc, const char* const* argv)
+// The platform Qt is told to use, such as "xcb:nograb" or a list to try in
+// turn, "wayland;xcb"; empty when nothing names one, which here means X11.
+std::string_view platformSpec(int argc, const char* const* argv)
 {
-    std::string_view name;
     if (const auto option = qtOption(argc, argv, "platform"))
-        name = *option;
-    else if (const char* variable = std::getenv("QT_QPA_PLATFORM"))
-        name = variable;
-    return name.substr(0, name.find_first_of(":;"));
+        return *option;
+    const char* variable = std::getenv("QT_QPA_PLATFORM");
+    return variable ? variable : "";
 }
 
 constexpr char kAdvice[] = "; run it inside a desktop session or set DISPLAY";
@@ -39,8 +37,10 @@ constexpr char kAdvice[] = "; run it inside a desktop session or set DISPLAY";
 
 std::optional<std::string> displayProblem(int argc, const char* const* argv)
 {
-    const std::string_view platform = platformName(argc, argv);
-    if (!platform.empty() && platform != "xcb")
+    // A list of platforms falls back from one to the next, which is Qt's to do.
+    const std::string_view spec = platformSpec(argc, argv);
+    const std::string_view platform = spec.substr(0, spec.find(':'));
+    if (spec.find(';') != std::string_view::npos || (!platform.empty() && platform != "xcb"))
         return std::nullopt;
 
     std::string display;
