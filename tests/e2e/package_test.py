@@ -155,14 +155,17 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(stderr, "")
                 self.assertIn("NAME", stdout)
 
-    def test_metainfo_desktop_entry_and_changelog_agree(self):
+    def test_metainfo_changelog_and_manual_pages_agree_with_the_package(self):
         metainfo = ElementTree.parse(self.packaged(f"usr/share/metainfo/{APP_ID}.metainfo.xml"))
         self.assertEqual(metainfo.findtext("id"), APP_ID)
         self.assertEqual(metainfo.findtext("launchable"), f"{APP_ID}.desktop")
-        release = metainfo.find("releases/release").get("version")
+        versions = {"metainfo": metainfo.find("releases/release").get("version")}
         with gzip.open(self.packaged("usr/share/doc/quov/changelog.gz"), "rt") as f:
-            changelog = re.match(r"quov \(([^)]*)\)", f.readline()).group(1)
-        self.assertEqual((release, changelog), (self.field("Version"),) * 2)
+            versions["changelog"] = re.match(r"quov \(([^)]*)\)", f.readline()).group(1)
+        for page in MAN_PAGES:
+            with gzip.open(self.packaged(page), "rt", encoding="utf-8") as f:
+                versions[page] = re.search(r'^\.TH .* "Quov ([^"]*)"', f.read(), re.M).group(1)
+        self.assertEqual(versions, dict.fromkeys(versions, self.field("Version")))
 
     def test_desktop_entry_names_packaged_files(self):
         entry = desktop_entry(self.packaged(f"usr/share/applications/{APP_ID}.desktop"))
