@@ -18,30 +18,31 @@ SANITIZE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # itself notices edited CMakeLists.
 WITH_TESTS := -DBUILD_TESTING=ON -DQUOV_BUILD_BENCHMARKS=ON
 WITHOUT_TESTS := -DBUILD_TESTING=OFF -DQUOV_BUILD_BENCHMARKS=OFF
-STAMP = $(BUILD_DIR)/quov-configure-options
+STAMP_NAME := quov-configure-options
 
-# $(call configure,<dir>,<options>)
-configure = options='$(strip $(2) $(CMAKE_FLAGS))'; \
-	if [ "$$(cat $(1)/quov-configure-options 2>/dev/null)" != "$$options" ] || \
+# $(call configure_tree,<dir>,<options>) runs cmake unless <dir> was last
+# configured with these options, and fails when cmake does.
+configure_tree = ( options='$(strip $(2) $(CMAKE_FLAGS))'; \
+	if [ "$$(cat $(1)/$(STAMP_NAME) 2>/dev/null)" != "$$options" ] || \
 	   [ ! -f $(1)/build.ninja ]; then \
 	    cmake -S . -B $(1) -G Ninja $$options && \
-	    echo "$$options" > $(1)/quov-configure-options; \
-	fi
+	    echo "$$options" > $(1)/$(STAMP_NAME); \
+	fi )
 
 .PHONY: configure build run test sanitize-build sanitize fuzz bench screenshot package clean
 
 configure:
 	scripts/install-deps test
-	@$(call configure,$(BUILD_DIR),$(WITH_TESTS))
+	@$(call configure_tree,$(BUILD_DIR),$(WITH_TESTS))
 
 build: configure
 	cmake --build $(BUILD_DIR)
 
 run:
-	@if grep -qs -- -DBUILD_TESTING=ON $(STAMP); then \
-	    scripts/install-deps test && $(call configure,$(BUILD_DIR),$(WITH_TESTS)); \
+	@if grep -qs -- -DBUILD_TESTING=ON $(BUILD_DIR)/$(STAMP_NAME); then \
+	    scripts/install-deps test && $(call configure_tree,$(BUILD_DIR),$(WITH_TESTS)); \
 	else \
-	    scripts/install-deps run && $(call configure,$(BUILD_DIR),$(WITHOUT_TESTS)); \
+	    scripts/install-deps run && $(call configure_tree,$(BUILD_DIR),$(WITHOUT_TESTS)); \
 	fi
 	cmake --build $(BUILD_DIR) --target quov
 	$(BUILD_DIR)/src/shell/quov
@@ -51,7 +52,7 @@ test: build
 
 sanitize-build:
 	scripts/install-deps reliability
-	@$(call configure,$(SANITIZE_DIR),$(SANITIZE_OPTIONS))
+	@$(call configure_tree,$(SANITIZE_DIR),$(SANITIZE_OPTIONS))
 	cmake --build $(SANITIZE_DIR)
 
 # Every unit and offscreen test under the sanitizers, then the widget tests
