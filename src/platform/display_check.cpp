@@ -23,7 +23,7 @@ std::optional<std::string_view> qtOption(int argc, const char* const* argv, std:
 
 // The platform Qt is told to use, such as "xcb:nograb" or a list to try in
 // turn, "wayland;xcb"; empty when nothing names one, which here means X11.
-std::string_view platformSpec(int argc, const char* const* argv)
+std::string_view chosenPlatform(int argc, const char* const* argv)
 {
     if (const auto option = qtOption(argc, argv, "platform"))
         return *option;
@@ -38,9 +38,9 @@ constexpr char kAdvice[] = "; run it inside a desktop session or set DISPLAY";
 std::optional<std::string> displayProblem(int argc, const char* const* argv)
 {
     // A list of platforms falls back from one to the next, which is Qt's to do.
-    const std::string_view spec = platformSpec(argc, argv);
-    const std::string_view platform = spec.substr(0, spec.find(':'));
-    if (spec.find(';') != std::string_view::npos || (!platform.empty() && platform != "xcb"))
+    const std::string_view chosen = chosenPlatform(argc, argv);
+    const std::string_view platform = chosen.substr(0, chosen.find(':'));
+    if (chosen.find(';') != std::string_view::npos || (!platform.empty() && platform != "xcb"))
         return std::nullopt;
 
     std::string display;
