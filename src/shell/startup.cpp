@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <csignal>
 #include <memory>
@@ -9,8 +11,6 @@
 #include "shell/splash_screen.h"
 
 #ifdef QUOV_STARTUP_MARKS
-#include <QCoreApplication>
-#include <QEvent>
 #include <cstdio>
 #include <ctime>
 #endif
@@ -58,9 +58,15 @@ void mark(const char*)
 Game::Game()
 {
     mainWindow_.setModalWindows(about_, settings_);
-    // Like the main window, both get their native windows now, still hidden.
-    about_.winId();
-    settings_.winId();
+    // Nobody sees the About screen or the Settings dialog before they first
+    // show, so neither has a native window yet, and the polish each of their
+    // widgets asked for at its creation waits for that showing too, instead of
+    // holding up the main window's first frame.
+    for (QWidget* hidden : {static_cast<QWidget*>(&about_), static_cast<QWidget*>(&settings_)}) {
+        QCoreApplication::removePostedEvents(hidden, QEvent::PolishRequest);
+        for (QWidget* child : hidden->findChildren<QWidget*>())
+            QCoreApplication::removePostedEvents(child, QEvent::PolishRequest);
+    }
 }
 
 int runGame(int& argc, char** argv, const std::function<void(Game&)>& onLoopStarted)
