@@ -106,6 +106,12 @@ Picture::Picture(QWidget* parent, int left, int top, int width, int height, QIma
     setMouseTracking(true);
 }
 
+void Picture::setPicture(QImage picture)
+{
+    picture_ = std::move(picture);
+    update();
+}
+
 void Picture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -46,7 +46,10 @@ private:
 // stretched nor centred; the rest of the box shows what is behind it.
 class Picture : public QWidget {
 public:
-    Picture(QWidget* parent, int left, int top, int width, int height, QImage picture);
+    Picture(QWidget* parent, int left, int top, int width, int height, QImage picture = {});
+
+    void setPicture(QImage picture);
+    const QImage& picture() const { return picture_; }
 
     // Runs, guarded, on every movement of the mouse over the picture.
     std::function<void()> onMouseMove;
