@@ -41,7 +41,6 @@ Label::Label(QWidget* parent, int left, int top, const QString& text, const QFon
 {
     setFont(font);
     move(left, top);
-    autoSize();
 }
 
 void Label::setText(const QString& text)
@@ -76,9 +75,18 @@ void Label::fixSize(int width, int height)
     resize(width, height);
 }
 
+bool Label::event(QEvent* event)
+{
+    // Polished once, just before the label or its window first shows.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish)
+        autoSize();
+    return handled;
+}
+
 void Label::autoSize()
 {
-    if (fixedSize_)
+    if (fixedSize_ || !testAttribute(Qt::WA_WState_Polished))
         return;
     const QFontMetrics metrics(font());
     const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;

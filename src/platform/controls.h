@@ -15,7 +15,8 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold);
 
 // A one-line text label. It sizes itself to its text (an empty text measures
 // as one space) unless its size is fixed, is opaque or transparent, and
-// treats "&" as a mnemonic prefix.
+// treats "&" as a mnemonic prefix. It measures once it is about to show, so
+// a face that only hidden windows use is not loaded before they show.
 class Label : public QWidget {
 public:
     Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
@@ -30,6 +31,7 @@ public:
     void fixSize(int width, int height);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -255,9 +255,9 @@ TEST_F(SettingsDialogTest, FirstShowingShowsTheFirstStartValuesWithTheBallSpeedF
     EXPECT_EQ(dialog().minimumSize(), dialog().maximumSize());
 }
 
-// The dialog gets its native window and lays out its controls only when it
-// first shows: each is then on screen in its box, every label measured to
-// its text.
+// The dialog gets its native window, its face and its labels' sizes only
+// when it first shows: each control is then on screen in its box, every
+// label measured to its text.
 TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
 {
     EXPECT_FALSE(dialog().testAttribute(Qt::WA_WState_Created));
@@ -286,8 +286,10 @@ TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
         {"apply", &dialog().applyButton(), {136, 208, 97, 25}},
     };
     bool exposed = false;
+    QFont editFont;
     openSettings({[&](QWidget* modal) {
         exposed = modal->windowHandle() != nullptr && modal->windowHandle()->isExposed();
+        editFont = dialog().name1Edit().font();
         for (const auto& c : controls) {
             SCOPED_TRACE(c.name);
             ASSERT_NE(c.control, nullptr);
@@ -297,6 +299,9 @@ TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
         modal::closeBox(modal);
     }});
     EXPECT_TRUE(exposed);
+    // The edits show the window's own face.
+    EXPECT_EQ(editFont.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(editFont.pixelSize(), 11);
 }
 
 TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)
