@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,8 +12,8 @@ namespace platform {
 
 QFont makeFont(const QString& face, int pixelHeight, bool bold)
 {
-    // Faces this desktop may lack, with the installed face closest in width;
-    // fontconfig finds Times New Roman and Courier New's metric twins itself.
+    // Faces this desktop may lack, with the installed face closest in width
+    // (for Times New Roman and Courier New, their metric twins).
     static const struct {
         const char* face;
         const char* fallback;
@@ -25,7 +26,12 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
     QFont font(face);
     for (const auto& known : kFallbacks) {
         if (face == QLatin1String(known.face)) {
-            font.setFamilies({face, QString::fromLatin1(known.fallback)});
+            const QString fallback = QString::fromLatin1(known.fallback);
+            // An absent face goes straight to its stand-in: looking its name
+            // up among fontconfig's aliases costs more than loading the
+            // stand-in.
+            font.setFamilies(QFontDatabase::families().contains(face) ? QStringList{face, fallback}
+                                                                      : QStringList{fallback});
             font.setStyleHint(known.hint);
         }
     }

@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// A font asked for by face, character (em) height in pixels and weight;
-// fontconfig substitutes a missing face.
+// A font asked for by face, character (em) height in pixels and weight. A
+// known face this desktop lacks is asked for by its installed stand-in;
+// fontconfig substitutes any other missing face.
 QFont makeFont(const QString& face, int pixelHeight, bool bold);
 
 // A one-line text label. It sizes itself to its text (an empty text measures

@@ -300,8 +300,7 @@ TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
     }});
     EXPECT_TRUE(exposed);
     // The edits show the window's own face.
-    EXPECT_EQ(editFont.family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(editFont.pixelSize(), 11);
+    EXPECT_EQ(editFont, platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
 }
 
 TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)
