@@ -295,7 +295,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("quov")
     parser.add_argument("reference")
-    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--runs", type=int, default=21)
     args = parser.parse_args()
     programs = [("quov", [os.path.abspath(args.quov)], GAME_TITLE),
                 ("reference window", [os.path.abspath(args.reference), "--play"], REFERENCE_TITLE)]
