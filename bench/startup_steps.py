@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Start-up's steps, for the README's breakdown.
 
-Runs a quov built with -DQUOV_STARTUP_MARKS=ON under a private Xvfb, for a
-first start in an empty folder and for a start beside an existing
-Options.ini, and prints for each mark the median time from the previous one
-and from the process's start (its spawn), over several runs after one
-unmeasured start.
+Runs one or more quov binaries built with -DQUOV_STARTUP_MARKS=ON under a
+private Xvfb, for a first start in an empty folder and for a start beside an
+existing Options.ini, and prints for each mark the median time from the
+previous mark, and in the last row the median time from the spawn to the
+main window drawn. Several binaries (say, before and after a change) take
+turns, so that a machine's changing load falls on all of them alike.
 
-usage: startup_steps.py QUOV_WITH_MARKS [--runs N]
+usage: startup_steps.py QUOV_WITH_MARKS... [--runs N]
 """
 
 import argparse
@@ -50,27 +51,31 @@ def marks_of_one_start(server, binary, options):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("quov")
+    parser.add_argument("quov", nargs="+")
     parser.add_argument("--runs", type=int, default=21)
     args = parser.parse_args()
-    binary = os.path.abspath(args.quov)
+    binaries = [os.path.abspath(binary) for binary in args.quov]
     server = XServer()
     try:
         for case, options in CASES:
             steps = {}
+            totals = {binary: [] for binary in binaries}
             for run in range(args.runs + 1):
-                marks = marks_of_one_start(server, binary, options)
-                if run == 0:
-                    continue
-                previous = 0.0
-                for step, at in marks:
-                    steps.setdefault(step, []).append((at - previous, at))
-                    previous = at
-            print(f"Start-up's steps, {case} (median of {args.runs} runs)")
-            print(f"  {'step ending at the mark':<26}{'step':>9}{'since spawn':>14}")
-            for step, values in steps.items():
-                print(f"  {step:<26}{statistics.median(v[0] for v in values):6.1f} ms"
-                      f"{statistics.median(v[1] for v in values):11.1f} ms")
+                for binary in binaries if run % 2 else binaries[::-1]:
+                    marks = marks_of_one_start(server, binary, options)
+                    if run == 0:
+                        continue
+                    previous = 0.0
+                    for step, at in marks:
+                        steps.setdefault(step, {b: [] for b in binaries})[binary].append(at - previous)
+                        previous = at
+                    totals[binary].append(marks[-1][1])
+            print(f"Start-up's steps, {case} (median of {args.runs} runs; ms)")
+            print("  " + f"{'step ending at the mark':<26}" + "".join(f"{i + 1:>9}" for i in range(len(binaries))))
+            for step, times in list(steps.items()) + [("total, from the spawn", totals)]:
+                print(f"  {step:<26}" + "".join(f"{statistics.median(times[b]):9.1f}" for b in binaries))
+        for i, binary in enumerate(binaries):
+            print(f"  {i + 1}: {binary}")
     finally:
         server.stop()
     return 0
