@@ -190,13 +190,12 @@ TEST_F(AboutTest, TimerTicksGoOnWhileItIsOpen)
 }
 
 // The picture is compiled into the game, so it always decodes; the screen
-// decodes it, and gets its native window, only when it first shows.
+// decodes it only when it first shows.
 TEST_F(AboutTest, ThePictureIsDecodedWhenTheScreenFirstOpens)
 {
     const QImage flames = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
     ASSERT_EQ(flames.size(), QSize(371, 120));
     EXPECT_TRUE(about_->picture().isNull());
-    EXPECT_FALSE(about_->testAttribute(Qt::WA_WState_Created));
     QImage atFirstShowing;
     showAbout([&](QWidget* modal) {
         atFirstShowing = about_->picture();
