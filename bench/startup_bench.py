@@ -4,10 +4,12 @@
 Under a private Xvfb, times each program from its start to its main window
 being mapped and drawn (the red ball box on the black field), two ways:
 
-- window: the program's window, found by its name once mapped, then shot
-  with xwd until drawn (each look costs a few milliseconds);
+- window: the program's window, found by its name once mapped, then the
+  pixels around its ball box read from the X server until drawn;
 - screen: the screen's pixels where both programs put the ball box, read
-  about every millisecond, knowing nothing of the windows.
+  the same way, knowing nothing of the windows.
+
+Both look about every millisecond.
 
 Both for a first start in an empty folder and for a start beside an
 existing Options.ini. Each figure is the median of paired runs, the two
@@ -48,7 +50,9 @@ MEMORY_GOAL = 1.2
 
 # The ball box is 16 by 30; the glyph on it leaves well over this much red.
 MIN_RED_PIXELS = 200
-MIN_BLACK_SHARE = 0.25
+# Around the box the drawn field is black all over; Xvfb's background, which
+# shows before the window does, is half black.
+MIN_BLACK_SHARE = 0.7
 
 
 class BenchError(Exception):
@@ -73,6 +77,7 @@ class Shot:
         self.black = black
 
     def drawn(self):
+        """Whether a patch around the ball box shows it on the field."""
         return (self.red.count(1) >= MIN_RED_PIXELS
                 and self.black.count(1) >= MIN_BLACK_SHARE * len(self.black))
 
@@ -100,8 +105,8 @@ def reduced(pixels, byte_order, bytes_per_line, masks):
 
 
 def screenshot(server, window):
-    """The window's screenshot as a Shot, or None. xwd is read directly: it
-    is several times quicker than a PNG or PPM, which keeps the polling fine."""
+    """The window's screenshot as a Shot, or None, to find the ball in. xwd
+    is read directly: it is several times quicker than a PNG or PPM."""
     result = subprocess.run(["xwd", "-silent", "-id", hex(window.id)], env=server.environment(),
                             capture_output=True, timeout=10)
     data = result.stdout
@@ -141,36 +146,34 @@ _ALL_PLANES = 0xFFFFFFFF
 _Z_PIXMAP = 2
 
 
-class ScreenPatch:
-    """A patch of the screen's pixels, read straight from the X server: the
-    field around the ball's serve place, wherever the menu bar ends, in a
-    window of the game's outer size centred on the screen. Both programs put
-    their window there; before it is drawn the patch shows the screen's
-    background."""
+class FieldPatch:
+    """A patch of a drawable's pixels read straight from the X server: the
+    field around the ball's serve place, wherever the menu bar ends. On the
+    screen it is where both programs put it, in a window of the game's outer
+    size centred on the screen; before the window is drawn the patch shows
+    the screen's background."""
 
     # The ball box at 100, 125 of the field, 16 by 30, lies in this patch of
     # the client area below any menu bar from 15 to 60 pixels high.
     LEFT, TOP, WIDTH, HEIGHT = 80, 140, 56, 75
-    # Xvfb's background is half black; the drawn field around the box is
-    # black all over.
-    MIN_BLACK_SHARE = 0.7
 
     def __init__(self, server):
         self.display = _x11.XOpenDisplay(server.display.encode())
         if not self.display:
             raise BenchError(f"cannot open display {server.display}")
         self.root = _x11.XDefaultRootWindow(self.display)
-        self.left = (server.width - 750) // 2 + self.LEFT
-        self.top = (server.height - 500) // 2 + self.TOP
+        self.screen_origin = ((server.width - 750) // 2, (server.height - 500) // 2)
 
     def close(self):
         _x11.XCloseDisplay(self.display)
 
-    def shot(self):
-        image = _x11.XGetImage(self.display, self.root, self.left, self.top, self.WIDTH,
+    def shot(self, drawable, left, top):
+        """The patch at (left, top) of the drawable's client area, as a Shot,
+        or None when the drawable cannot be read (a window not yet mapped)."""
+        image = _x11.XGetImage(self.display, drawable, left + self.LEFT, top + self.TOP, self.WIDTH,
                                self.HEIGHT, _ALL_PLANES, _Z_PIXMAP)
         if not image:
-            raise BenchError("XGetImage failed on the screen")
+            return None
         try:
             header = image.contents
             if header.bits_per_pixel != 32:
@@ -182,17 +185,19 @@ class ScreenPatch:
             _x11.XFree(image.contents.data)
             _x11.XFree(image)
 
-    def drawn(self):
-        shot = self.shot()
-        return (shot.red.count(1) >= MIN_RED_PIXELS
-                and shot.black.count(1) >= self.MIN_BLACK_SHARE * len(shot.black))
+    def drawn(self, drawable=None):
+        """Whether the field shows around the ball box: in the window given,
+        or else on the screen."""
+        shot = (self.shot(drawable, 0, 0) if drawable is not None
+                else self.shot(self.root, *self.screen_origin))
+        return shot is not None and shot.drawn()
 
 
-def start_until_drawn(server, client, program, title, options=None):
+def start_until_drawn(server, client, patch, program, title, options=None):
     """Starts `program` (the binary and its arguments), in a fresh folder
     holding `options` as its Options.ini if given; returns the running Game,
-    its window, its first drawn screenshot and the seconds from the start to
-    that screenshot."""
+    its window and the seconds from the start until that window, found by
+    its name once mapped, shows its field drawn."""
     started = time.perf_counter()
     game = Game(program[0], server, options=options, args=program[1:])
     deadline = time.monotonic() + START_DEADLINE_S
@@ -201,10 +206,9 @@ def start_until_drawn(server, client, program, title, options=None):
             game.stop()
             raise BenchError(f"{program[0]} exited with {game.process.returncode} before drawing")
         window = next(iter(client.visible(title)), None)
-        if window:
-            image = screenshot(server, window)
-            if image and image.drawn():
-                return game, window, image, time.perf_counter() - started
+        if window and patch.drawn(window.id):
+            return game, window, time.perf_counter() - started
+        time.sleep(0.001)
     game.stop()
     raise BenchError(f"{program[0]}: no drawn window named {title!r} within {START_DEADLINE_S:.0f} s")
 
@@ -241,12 +245,12 @@ def resident_kib(process):
     raise BenchError("no VmRSS in /proc status")
 
 
-def memory_after_play(server, client, program, title):
+def memory_after_play(server, client, patch, program, title):
     """Resident memory five seconds after a key release started play, and
     whether the ball (or label) moved meanwhile."""
-    game, window, image, _ = start_until_drawn(server, client, program, title)
+    game, window, _ = start_until_drawn(server, client, patch, program, title)
     try:
-        before = image.ball_position()
+        before = screenshot(server, window).ball_position()
         client.focus(window)
         client.tap(KEY_SPACE)
         deadline = time.monotonic() + PLAY_S
@@ -312,11 +316,11 @@ def main():
     try:
         server = XServer()
         client = XClient(server)
-        patch = ScreenPatch(server)
+        patch = FieldPatch(server)
 
         for case, options in CASES:
             def by_window(command, title):
-                game, _, _, seconds = start_until_drawn(server, client, command, title, options)
+                game, _, seconds = start_until_drawn(server, client, patch, command, title, options)
                 game.stop()
                 return seconds
 
@@ -325,15 +329,15 @@ def main():
 
             print(f"Start-up under Xvfb, {case}, to the main window mapped and drawn "
                   f"(median of {args.runs} paired runs)")
-            print_start_up("window: found by name, then shot with xwd",
+            print_start_up("window: found by name, then its pixels read every millisecond",
                            *paired_starts(args.runs, programs, by_window))
-            print_start_up("screen: its pixels read every millisecond",
+            print_start_up("screen: its pixels read every millisecond, no window looked for",
                            *paired_starts(args.runs, programs, by_screen))
 
         print(f"Resident memory (VmRSS) after {PLAY_S:.0f} s of play")
         memory = {}
         for name, command, title in programs:
-            kib, moved = memory_after_play(server, client, command, title)
+            kib, moved = memory_after_play(server, client, patch, command, title)
             memory[name] = kib
             note = "" if moved else "   (the ball did not move: play did not start)"
             print(f"  {name:<22}{kib / 1024:8.1f} MiB{note}")
