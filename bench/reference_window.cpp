@@ -6,10 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 #include "rally_meter.h"
@@ -51,6 +54,12 @@ public:
         label_->move(100, 125);
 
         resize(kFieldWidth, kFieldHeight + menuBar()->sizeHint().height());
+        // Where the game puts its window (centred by its outer size, 8 by 46
+        // pixels more than the field), so a start-up measure that reads the
+        // screen reads both at the same place.
+        const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+        move(std::max(0, (desktop.width() - kFieldWidth - 8) / 2),
+             std::max(0, (desktop.height() - kFieldHeight - 46) / 2));
 
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(kTickMs);

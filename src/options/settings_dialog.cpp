@@ -108,7 +108,6 @@ SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : M
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    setFont(platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
 
     const QFont labelFont = platform::makeFont(QStringLiteral("Courier New"), 15, true);
     const auto addLabel = [&](int left, int top, const QString& text) {
@@ -145,6 +144,15 @@ SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : M
     setTabOrder(name2Edit_, applyButton_);
     setTabOrder(applyButton_, targetScoreSlider_);
     ballSpeedSlider_->setFocus();
+}
+
+bool SettingsDialog::event(QEvent* event)
+{
+    // The window's own face serves this dialog alone, so it is set (and
+    // loaded) when the dialog is polished just before its first showing.
+    if (event->type() == QEvent::Polish)
+        setFont(platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
+    return ModalWindow::event(event);
 }
 
 void SettingsDialog::prepareToShow()

@@ -22,6 +22,7 @@ public:
     QPushButton& applyButton() { return *applyButton_; }
 
 protected:
+    bool event(QEvent* event) override;
     void prepareToShow() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,8 +12,8 @@ namespace platform {
 
 QFont makeFont(const QString& face, int pixelHeight, bool bold)
 {
-    // Faces this desktop may lack, with the installed face closest in width;
-    // fontconfig finds Times New Roman and Courier New's metric twins itself.
+    // Faces this desktop may lack, with the installed face closest in width
+    // (for Times New Roman and Courier New, their metric twins).
     static const struct {
         const char* face;
         const char* fallback;
@@ -25,7 +26,12 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
     QFont font(face);
     for (const auto& known : kFallbacks) {
         if (face == QLatin1String(known.face)) {
-            font.setFamilies({face, QString::fromLatin1(known.fallback)});
+            const QString fallback = QString::fromLatin1(known.fallback);
+            // An absent face goes straight to its stand-in: looking its name
+            // up among fontconfig's aliases costs more than loading the
+            // stand-in.
+            font.setFamilies(QFontDatabase::families().contains(face) ? QStringList{face, fallback}
+                                                                      : QStringList{fallback});
             font.setStyleHint(known.hint);
         }
     }
@@ -41,7 +47,6 @@ Label::Label(QWidget* parent, int left, int top, const QString& text, const QFon
 {
     setFont(font);
     move(left, top);
-    autoSize();
 }
 
 void Label::setText(const QString& text)
@@ -76,9 +81,18 @@ void Label::fixSize(int width, int height)
     resize(width, height);
 }
 
+bool Label::event(QEvent* event)
+{
+    // Polished once, just before the label or its window first shows.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish)
+        autoSize();
+    return handled;
+}
+
 void Label::autoSize()
 {
-    if (fixedSize_)
+    if (fixedSize_ || !testAttribute(Qt::WA_WState_Polished))
         return;
     const QFontMetrics metrics(font());
     const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
@@ -104,6 +118,12 @@ Picture::Picture(QWidget* parent, int left, int top, int width, int height, QIma
     // background, never what lies under the control.
     setAutoFillBackground(true);
     setMouseTracking(true);
+}
+
+void Picture::setPicture(QImage picture)
+{
+    picture_ = std::move(picture);
+    update();
 }
 
 void Picture::paintEvent(QPaintEvent*)

@@ -9,13 +9,15 @@
 
 namespace platform {
 
-// A font asked for by face, character (em) height in pixels and weight;
-// fontconfig substitutes a missing face.
+// A font asked for by face, character (em) height in pixels and weight. A
+// known face this desktop lacks is asked for by its installed stand-in;
+// fontconfig substitutes any other missing face.
 QFont makeFont(const QString& face, int pixelHeight, bool bold);
 
 // A one-line text label. It sizes itself to its text (an empty text measures
 // as one space) unless its size is fixed, is opaque or transparent, and
-// treats "&" as a mnemonic prefix.
+// treats "&" as a mnemonic prefix. It measures once it is about to show, so
+// a face that only hidden windows use is not loaded before they show.
 class Label : public QWidget {
 public:
     Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
@@ -30,6 +32,7 @@ public:
     void fixSize(int width, int height);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -46,7 +49,10 @@ private:
 // stretched nor centred; the rest of the box shows what is behind it.
 class Picture : public QWidget {
 public:
-    Picture(QWidget* parent, int left, int top, int width, int height, QImage picture);
+    Picture(QWidget* parent, int left, int top, int width, int height, QImage picture = {});
+
+    void setPicture(QImage picture);
+    const QImage& picture() const { return picture_; }
 
     // Runs, guarded, on every movement of the mouse over the picture.
     std::function<void()> onMouseMove;

@@ -2,7 +2,6 @@
 
 #include "artwork.h"
 #include "platform/controls.h"
-#include "platform/handler_guard.h"
 #include "platform/jpeg_decoder.h"
 
 namespace {
@@ -11,15 +10,6 @@ constexpr int kClientWidth = 370;
 constexpr int kClientHeight = 119;
 
 const QColor kYellow(255, 255, 0);
-
-QImage flames()
-{
-    QImage picture;
-    // Built during start-up, outside any handler: a damaged picture is
-    // reported and the screen shows none.
-    platform::runGuarded([&picture] { picture = platform::decodeJpeg(artwork::read(artwork::kAboutFlames)); });
-    return picture;
-}
 
 }  // namespace
 
@@ -30,8 +20,8 @@ AboutScreen::AboutScreen(const platform::FramedMainWindow& mainWindow) : ModalWi
     setFixedSize(kClientWidth, kClientHeight);
 
     // Back to front: the labels lie over the picture.
-    auto* picture = new platform::Picture(this, 0, 0, kClientWidth, kClientHeight, flames());
-    picture->onMouseMove = [this] { reject(); };
+    picture_ = new platform::Picture(this, 0, 0, kClientWidth, kClientHeight);
+    picture_->onMouseMove = [this] { reject(); };
 
     const QFont title = platform::makeFont(QStringLiteral("Arial Black"), 24, false);
     const QFont text = platform::makeFont(QStringLiteral("MS Sans Serif"), 13, true);
@@ -47,6 +37,19 @@ AboutScreen::AboutScreen(const platform::FramedMainWindow& mainWindow) : ModalWi
     addLabel(0, 56, QStringLiteral("Подробности и правила игры в меню Options."), text);
     addLabel(0, 100, QStringLiteral("  URL: quov.example.org"), address);
     addLabel(176, 100, QStringLiteral("E-mail: quov@example.org"), address);
+}
+
+const QImage& AboutScreen::picture() const
+{
+    return picture_->picture();
+}
+
+// The picture is compiled into the game, so decoding it cannot fail here;
+// it waits for the first showing because nobody sees it before.
+void AboutScreen::prepareToShow()
+{
+    if (picture_->picture().isNull())
+        picture_->setPicture(platform::decodeJpeg(artwork::read(artwork::kAboutFlames)));
 }
 
 QPoint AboutScreen::firstShowPosition() const

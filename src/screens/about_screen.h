@@ -2,13 +2,24 @@
 
 #include "platform/top_level_windows.h"
 
+namespace platform {
+class Picture;
+}
+
 // The About screen: the flames picture with the game's name and description
-// over it. It is shown modally and closes itself when the mouse moves over
-// the picture.
+// over it. It is shown modally, decodes the picture when it first shows, and
+// closes itself when the mouse moves over the picture.
 class AboutScreen : public platform::ModalWindow {
 public:
     explicit AboutScreen(const platform::FramedMainWindow& mainWindow);
 
+    // The flames as the screen holds them: none until it first shows.
+    const QImage& picture() const;
+
 protected:
+    void prepareToShow() override;
     QPoint firstShowPosition() const override;
+
+private:
+    platform::Picture* picture_ = nullptr;
 };

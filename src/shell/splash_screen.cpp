@@ -1,8 +1,7 @@
 #include "shell/splash_screen.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/controls.h"
@@ -29,12 +28,14 @@ void SplashScreen::showAndPaint()
     move(platform::centredOnDesktop(size()));
     show();
     raise();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < kExposeDeadlineMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(5);
-    }
+    // Sleeps until the display answers, so the window is drawn the moment it
+    // is exposed; the deadline's own timer ends the wait on a display that
+    // never exposes it.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(kExposeDeadlineMs);
+    while (!(windowHandle() && windowHandle()->isExposed()) && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +253,54 @@ TEST_F(SettingsDialogTest, FirstShowingShowsTheFirstStartValuesWithTheBallSpeedF
     EXPECT_EQ(focus, &dialog().ballSpeedSlider());
     EXPECT_EQ(dialog().size(), QSize(348, 243));
     EXPECT_EQ(dialog().minimumSize(), dialog().maximumSize());
+}
+
+// The dialog gets its native window, its face and its labels' sizes only
+// when it first shows: each control is then on screen in its box, every
+// label measured to its text.
+TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
+{
+    EXPECT_FALSE(dialog().testAttribute(Qt::WA_WState_Created));
+    const auto labelHolding = [this](const QString& text) -> QWidget* {
+        for (QWidget* child : dialog().findChildren<QWidget*>()) {
+            if (auto* label = dynamic_cast<platform::Label*>(child); label && label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        QWidget* control;
+        QRect box;
+    } controls[] = {
+        {"label 1", labelHolding(QStringLiteral("Имя первого игрока:")), {8, 8, 171, 17}},
+        {"label 2", labelHolding(QStringLiteral("Имя второго игрока:")), {8, 48, 171, 17}},
+        {"label 3", labelHolding(QStringLiteral("Скорость мяча:")), {48, 88, 126, 17}},
+        {"label 4", labelHolding(QStringLiteral("Скорость игроков:")), {24, 128, 153, 17}},
+        {"label 5", labelHolding(QStringLiteral("До скольки играть:")), {16, 168, 162, 17}},
+        {"edit 1", &dialog().name1Edit(), {184, 8, 150, 21}},
+        {"edit 2", &dialog().name2Edit(), {184, 48, 150, 21}},
+        {"ball speed", &dialog().ballSpeedSlider(), {176, 88, 155, 25}},
+        {"paddle speed", &dialog().paddleSpeedSlider(), {176, 128, 155, 25}},
+        {"target score", &dialog().targetScoreSlider(), {176, 168, 155, 25}},
+        {"apply", &dialog().applyButton(), {136, 208, 97, 25}},
+    };
+    bool exposed = false;
+    QFont editFont;
+    openSettings({[&](QWidget* modal) {
+        exposed = modal->windowHandle() != nullptr && modal->windowHandle()->isExposed();
+        editFont = dialog().name1Edit().font();
+        for (const auto& c : controls) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(c.control, nullptr);
+            EXPECT_TRUE(c.control->isVisible());
+            EXPECT_EQ(c.control->geometry(), c.box);
+        }
+        modal::closeBox(modal);
+    }});
+    EXPECT_TRUE(exposed);
+    // The edits show the window's own face.
+    EXPECT_EQ(editFont, platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
 }
 
 TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)

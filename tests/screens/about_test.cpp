@@ -189,6 +189,21 @@ TEST_F(AboutTest, TimerTicksGoOnWhileItIsOpen)
     EXPECT_EQ(ticks - *ticksAtOpening, kTicksWanted);
 }
 
+// The picture is compiled into the game, so it always decodes; the screen
+// decodes it only when it first shows.
+TEST_F(AboutTest, ThePictureIsDecodedWhenTheScreenFirstOpens)
+{
+    const QImage flames = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
+    ASSERT_EQ(flames.size(), QSize(371, 120));
+    EXPECT_TRUE(about_->picture().isNull());
+    QImage atFirstShowing;
+    showAbout([&](QWidget* modal) {
+        atFirstShowing = about_->picture();
+        modal::closeBox(modal);
+    });
+    EXPECT_EQ(atFirstShowing, flames);
+}
+
 TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
 {
     const QImage flames = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
