@@ -54,8 +54,8 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    const ModalSession session;
     box.exec();
-    returnFocusAfterModal();
 }
 
 QWidget* visibleMainWindow()

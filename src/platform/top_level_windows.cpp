@@ -1,7 +1,7 @@
 #include "platform/top_level_windows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -16,6 +16,16 @@ namespace {
 
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 46;
+
+QList<FramedMainWindow*> mainWindows()
+{
+    QList<FramedMainWindow*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = dynamic_cast<FramedMainWindow*>(window))
+            found << main;
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -61,13 +71,67 @@ void FramedMainWindow::setClientSize(int width, int height, int minimumOuterWidt
 void FramedMainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    // A window system that does not honour the fixed size is put back, and
+    // the field stays as it is.
+    if (frozen()) {
+        if (size() != frozenSize_)
+            resize(frozenSize_);
+        return;
+    }
     runGuarded([this] { sizeChanged(); });
+}
+
+void FramedMainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !frozen())
+        return;
+    // A maximised or full-screen state taken meanwhile is given back.
+    constexpr Qt::WindowStates kSized = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (windowState() & kSized & ~before)
+        setWindowState(before);
 }
 
 void FramedMainWindow::closeEvent(QCloseEvent* event)
 {
+    if (frozen()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     QCoreApplication::quit();
+}
+
+void FramedMainWindow::modalWindowOpened()
+{
+    if (modalWindowsOpen_++ > 0)
+        return;
+    minimumBeforeFreeze_ = minimumSize();
+    maximumBeforeFreeze_ = maximumSize();
+    frozenSize_ = size();
+    setFixedSize(frozenSize_);
+}
+
+void FramedMainWindow::modalWindowClosed()
+{
+    if (--modalWindowsOpen_ > 0)
+        return;
+    setMinimumSize(minimumBeforeFreeze_);
+    setMaximumSize(maximumBeforeFreeze_);
+}
+
+ModalSession::ModalSession()
+{
+    for (FramedMainWindow* main : mainWindows())
+        main->modalWindowOpened();
+}
+
+ModalSession::~ModalSession()
+{
+    for (FramedMainWindow* main : mainWindows())
+        main->modalWindowClosed();
+    returnFocusAfterModal();
 }
 
 ModalWindow::ModalWindow(const FramedMainWindow& mainWindow) : mainWindow_(mainWindow)
@@ -82,13 +146,14 @@ QPoint ModalWindow::firstShowPosition() const
 
 void ModalWindow::showModal()
 {
+    // An error box of prepareToShow opens inside the session.
+    const ModalSession session;
     runGuarded([this] { prepareToShow(); });
     if (!shownBefore_) {
         shownBefore_ = true;
         move(firstShowPosition());
     }
     exec();
-    returnFocusAfterModal();
 }
 
 void ModalWindow::keyPressEvent(QKeyEvent* event)

@@ -9,7 +9,9 @@ namespace platform {
 // The main window. Its outer size is defined the same on every window
 // manager: the client area (the field below the menu bar) plus 8 pixels across
 // and 46 down. sizeChanged runs, guarded, on every change of size and once
-// before the window is first drawn.
+// before the window is first drawn. While a modal window of the game is open
+// the window keeps its size and does not close, as if it were disabled; it
+// may still be moved.
 class FramedMainWindow : public QMainWindow {
 public:
     int32_t outerWidth() const;
@@ -24,11 +26,35 @@ public:
 protected:
     virtual void sizeChanged() {}
     void resizeEvent(QResizeEvent* event) override;
-    // Closing the main window is always granted and ends the message loop.
+    void changeEvent(QEvent* event) override;
+    // Closing the main window ends the message loop; it is refused only while
+    // a modal window is open.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class ModalSession;
+    void modalWindowOpened();
+    void modalWindowClosed();
+    bool frozen() const { return modalWindowsOpen_ > 0; }
+
     int menuBarHeight() const;
+
+    int modalWindowsOpen_ = 0;
+    QSize frozenSize_;
+    QSize minimumBeforeFreeze_;
+    QSize maximumBeforeFreeze_;
+};
+
+// One modal window of the game open, for as long as the session lives:
+// message windows, error boxes and every ModalWindow open inside one. The
+// first session freezes the main window's size, the last releases it, and
+// each gives the keyboard focus back as it ends.
+class ModalSession {
+public:
+    ModalSession();
+    ~ModalSession();
+    ModalSession(const ModalSession&) = delete;
+    ModalSession& operator=(const ModalSession&) = delete;
 };
 
 // A window shown modally over the main window. prepareToShow runs, guarded,
