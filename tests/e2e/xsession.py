@@ -440,9 +440,10 @@ class XClient:
 
 class Game:
     """The game binary (or another program, with its arguments) running on a
-    server, in a fresh directory."""
+    server, in a fresh directory; `environment` sets variables, or drops
+    those given as None."""
 
-    def __init__(self, binary, server, options=None, args=()):
+    def __init__(self, binary, server, options=None, args=(), environment=None):
         self.directory = tempfile.mkdtemp(prefix="quov-e2e-")
         _live_directories.add(self.directory)
         self.options_path = os.path.join(self.directory, "Options.ini")
@@ -451,6 +452,11 @@ class Game:
                 f.write(options)
         env = server.environment()
         env["XDG_RUNTIME_DIR"] = self.directory
+        for name, value in (environment or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.log_path = os.path.join(self.directory, "quov.log")
         with open(self.log_path, "wb") as log:
             self.process = _start([binary, *args], cwd=self.directory, env=env,
