@@ -44,8 +44,7 @@ Application::Application(int& argc, char** argv) : app_(preferX11(argc, argv), a
 // window always opens at its normal size.
 int Application::run(FramedMainWindow& mainWindow)
 {
-    mainWindow.move(centredOnDesktop(QSize(mainWindow.outerWidth(), mainWindow.outerHeight())));
-    mainWindow.show();
+    mainWindow.showCentredOnDesktop();
     mainWindow.activateWindow();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -22,6 +23,11 @@ public:
     // Sets the client area's size and the smallest outer size the window
     // may take; call once the menu bar is in place.
     void setClientSize(int width, int height, int minimumOuterWidth, int minimumOuterHeight);
+    // Shows the window with its frame centred on the desktop.
+    void showCentredOnDesktop();
+    // Where the frame stands: the window manager's once the window has been
+    // shown in one, otherwise the window's position with its outer size.
+    QRect frameRect() const;
 
 protected:
     virtual void sizeChanged() {}
@@ -81,13 +87,20 @@ private:
     bool shownBefore_ = false;
 };
 
+// A window's outer size: the frame's that a window manager drew around it,
+// otherwise the window's own.
+QSize framedSize(const QWidget& window);
+// Once a window manager has framed the shown `window`, moves it to where
+// `place` puts it then: a place chosen before knew only the window's own size.
+// A window that gets no frame stays.
+void placeWhenFramed(QWidget& window, std::function<QPoint()> place);
+
 // Where a window of `size` stands centred on `area`: each coordinate divided
 // with truncation and raised to 0 if negative.
 QPoint centredIn(const QRect& area, QSize size);
 // Centred on the whole desktop, as measured from its origin.
 QPoint centredOnDesktop(QSize size);
-// Centred on the main window's outer rectangle: its position with its outer
-// size.
+// Centred on the main window's frame.
 QPoint centredOn(const FramedMainWindow& mainWindow, QSize size);
 
 }  // namespace platform
