@@ -6,6 +6,7 @@ events, real screenshots.
 
 import glob
 import os
+import shutil
 import socket
 import sys
 import tempfile
@@ -389,6 +390,16 @@ class BadOptionsTest(GameTestCase):
         self.wait_main_window()
         self.assertNotIn(box.id, [w.id for w in self.x.visible()])
         self.assertEqual(game.options(), options)
+
+    def test_a_renamed_binary_names_its_error_box(self):
+        # The title comes from the file's own name, whatever links lead to it.
+        directory = tempfile.mkdtemp(prefix="quov-renamed-")
+        self.addCleanup(shutil.rmtree, directory)
+        renamed = os.path.join(directory, "ТЕННИС")
+        shutil.copy(GAME, renamed)
+        game = Game(renamed, self.server, DEFAULT_OPTIONS.replace(b"score=5", b"score=x"))
+        self.addCleanup(game.stop)
+        self.x.wait_window("Теннис")
 
 
 class SettingsTest(GameTestCase):

@@ -21,7 +21,8 @@ from game_test import (  # noqa: E402
     PADDLE_SIZE, SETTINGS_EDIT1, SETTINGS_TITLE, STEP, GameTestCase, inside, shifted)
 from xsession import WindowManager, wait_for, wait_stable  # noqa: E402
 
-# How each window manager is started, and whether it may be missing.
+# How each window manager (named as its program) is started, and whether it
+# may be missing.
 WINDOW_MANAGERS = {
     "openbox": (["openbox", "--sm-disable"], False),
     # xfwm4 reads its settings over D-Bus; the compositor would keep
@@ -253,8 +254,7 @@ class WaysOutTest(WindowManagerTestCase):
 if __name__ == "__main__":
     game_test.GAME = os.path.abspath(sys.argv.pop(1))
     WINDOW_MANAGER = sys.argv.pop(1)
-    command, optional = WINDOW_MANAGERS[WINDOW_MANAGER]
-    if optional and not shutil.which(command[-1]):
-        print(f"{command[-1]} is not installed")
+    if WINDOW_MANAGERS[WINDOW_MANAGER][1] and not shutil.which(WINDOW_MANAGER):
+        print(f"{WINDOW_MANAGER} is not installed")
         sys.exit(SKIPPED)
     unittest.main()
