@@ -14,8 +14,7 @@ namespace {
 // On a Wayland desktop Qt would take its Wayland platform, where a window
 // cannot place itself and key releases lose X11's auto-repeat test. Unless
 // the player chose a platform (Qt's -platform option or QT_QPA_PLATFORM), the
-// game asks for X11, which is XWayland there, and takes Wayland only where no
-// X server answers. Returns argc, for QApplication.
+// game asks for X11, which is XWayland there. Returns argc, for QApplication.
 int& preferX11(int& argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -24,7 +23,7 @@ int& preferX11(int& argc, char** argv)
             return argc;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        qputenv("QT_QPA_PLATFORM", "xcb");
     return argc;
 }
 
