@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QIcon>
+#include <string_view>
 
 #include "artwork.h"
 #include "platform/application_title.h"
@@ -8,8 +9,27 @@
 #include "platform/top_level_windows.h"
 
 namespace platform {
+namespace {
 
-Application::Application(int& argc, char** argv) : app_(argc, argv)
+// On a Wayland desktop Qt would take its Wayland platform, where a window
+// cannot place itself and key releases lose X11's auto-repeat test. Unless
+// the player chose a platform (Qt's -platform option or QT_QPA_PLATFORM), the
+// game asks for X11, which is XWayland there. Returns argc, for QApplication.
+int& preferX11(int& argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform")
+            return argc;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return argc;
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : app_(preferX11(argc, argv), argv)
 {
     requestDetectableAutoRepeat();
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(artwork::kIcon)));
@@ -26,8 +46,7 @@ Application::Application(int& argc, char** argv) : app_(argc, argv)
 // window always opens at its normal size.
 int Application::run(FramedMainWindow& mainWindow)
 {
-    mainWindow.move(centredOnDesktop(QSize(mainWindow.outerWidth(), mainWindow.outerHeight())));
-    mainWindow.show();
+    mainWindow.showCentredOnDesktop();
     mainWindow.activateWindow();
     return QApplication::exec();
 }

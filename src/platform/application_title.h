@@ -7,7 +7,9 @@ namespace platform {
 
 // The application title derived from the executable's path: the directory
 // part goes, the name is cut at its first full stop, and every character after
-// the first is lower-cased ("PLAY.EXE" -> "Play", "Court.old.exe" -> "Court").
+// the first is lower-cased, letter by letter in any script ("PLAY.EXE" ->
+// "Play", "Court.old.exe" -> "Court", "ТЕННИС" -> "Теннис"). The name is
+// UTF-8, as the file system gives it.
 std::string titleFromExecutablePath(std::string_view executablePath);
 
 }  // namespace platform

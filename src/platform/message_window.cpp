@@ -22,18 +22,20 @@ MessagePresenter& installedPresenter()
 }
 
 // A message box that centres itself on the screen once its size is fixed
-// (a parentless box is otherwise placed by the window system).
+// (a parentless box is otherwise placed by the window system), and its frame
+// once a window manager has drawn one.
 class CentredMessageBox : public QMessageBox {
 protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen)
+        if (!QGuiApplication::primaryScreen())
             return;
-        const QRect desktop = screen->geometry();
-        move(desktop.x() + std::max(0, (desktop.width() - width()) / 2),
-             desktop.y() + std::max(0, (desktop.height() - height()) / 2));
+        const auto centred = [this] {
+            return centredIn(QGuiApplication::primaryScreen()->geometry(), framedSize(*this));
+        };
+        move(centred());
+        placeWhenFramed(*this, centred);
     }
 };
 
@@ -54,8 +56,8 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    const ModalSession session;
     box.exec();
-    returnFocusAfterModal();
 }
 
 QWidget* visibleMainWindow()

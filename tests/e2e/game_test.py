@@ -4,8 +4,12 @@ events, real screenshots.
     python3 game_test.py <path to quov> [-v] [TestCase[.test]...]
 """
 
+import glob
 import os
+import shutil
+import socket
 import sys
+import tempfile
 import time
 import unittest
 
@@ -57,6 +61,7 @@ ABOUT_BARE = (20, 10)
 # shows.
 ABOUT_BARE_ROWS = range(80, 100)
 YELLOW = (255, 255, 0)
+QT_WAYLAND_PLATFORM = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 
 
 def shifted(box, dx, dy):
@@ -208,6 +213,28 @@ class StartUpTest(GameTestCase):
                         f"paddle 2's blues at {field.paddle2()}")
         self.assertEqual(field.ball(), BALL_SERVE)
         self.assertIsNone(field.bar_problems())
+
+    @unittest.skipUnless(glob.glob(QT_WAYLAND_PLATFORM), "Qt's Wayland platform is not installed")
+    def test_a_wayland_desktop_still_gets_the_x11_window(self):
+        # A Wayland display that takes connections and answers nothing: Qt,
+        # left to itself, would choose it and wait there for ever.
+        directory = tempfile.mkdtemp(prefix="quov-wayland-")
+        self.addCleanup(os.rmdir, directory)
+        listener = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listener.close)
+        listener.bind(os.path.join(directory, "wayland-0"))
+        self.addCleanup(os.unlink, os.path.join(directory, "wayland-0"))
+        listener.listen(4)
+        self.game = Game(GAME, self.server, environment={
+            "WAYLAND_DISPLAY": os.path.join(directory, "wayland-0"),
+            "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
+        self.addCleanup(self.game.stop)
+        self.addCleanup(self.report_output, self.game)
+        self.wait_main_window()
+        # The key handling of X11: a release steers.
+        before = self.field().paddle1()
+        self.release(KEY_S)
+        self.wait_paddle1(shifted(before, 0, STEP), "paddle 1 to move")
 
 
 class PaddleTest(GameTestCase):
@@ -363,6 +390,16 @@ class BadOptionsTest(GameTestCase):
         self.wait_main_window()
         self.assertNotIn(box.id, [w.id for w in self.x.visible()])
         self.assertEqual(game.options(), options)
+
+    def test_a_renamed_binary_names_its_error_box(self):
+        # The title comes from the file's own name, whatever links lead to it.
+        directory = tempfile.mkdtemp(prefix="quov-renamed-")
+        self.addCleanup(shutil.rmtree, directory)
+        renamed = os.path.join(directory, "ТЕННИС")
+        shutil.copy(GAME, renamed)
+        game = Game(renamed, self.server, DEFAULT_OPTIONS.replace(b"score=5", b"score=x"))
+        self.addCleanup(game.stop)
+        self.x.wait_window("Теннис")
 
 
 class SettingsTest(GameTestCase):

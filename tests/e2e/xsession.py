@@ -1,9 +1,10 @@
 """A private X session for driving the game as a player does.
 
-XServer starts its own Xvfb on a free display; XClient talks to it through
-Xlib and XTest (real key, pointer and client-message events, no window
-manager); Game runs the built binary in a directory of its own. Screenshots
-are taken with ImageMagick's `import`. Every wait polls against a deadline.
+XServer starts its own Xvfb on a free display; WindowManager runs a window
+manager on it when a test wants one; XClient talks to it through Xlib and
+XTest (real key, pointer and client-message events); Game runs the built
+binary in a directory of its own. Screenshots are taken with ImageMagick's
+`import`. Every wait polls against a deadline.
 """
 
 import ctypes
@@ -231,6 +232,7 @@ class _WindowAttributes(ctypes.Structure):
 _IS_VIEWABLE = 2
 _KEY_ALT = 64  # the X keycode of the left Alt key of a PC keyboard
 _CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_MASKS = (1 << 19) | (1 << 20)  # SubstructureNotify, SubstructureRedirect
 _REVERT_TO_PARENT = 2
 
 _x11 = ctypes.CDLL("libX11.so.6")
@@ -258,6 +260,16 @@ _x11.XGetInputFocus.argtypes = [ctypes.c_void_p, _ulong_p, ctypes.POINTER(ctypes
 _x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
 _x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.POINTER(_Event)]
+_x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+_x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                     ctypes.c_ulong]
+_x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                       ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_int), _ulong_p]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                        ctypes.c_ulong]
@@ -272,12 +284,16 @@ _x11.XSetErrorHandler(_ignore_errors)
 
 
 class Window:
-    """A top-level window as listed at one moment."""
+    """A top-level window as listed at one moment: its own rectangle in
+    screen coordinates, and `frame`, the (x, y, width, height) of the frame a
+    window manager put around it (the window's own rectangle when there is
+    none)."""
 
-    def __init__(self, wid, name, x, y, width, height, viewable):
+    def __init__(self, wid, name, x, y, width, height, viewable, frame=None):
         self.id, self.name = wid, name
         self.x, self.y, self.width, self.height = x, y, width, height
         self.viewable = viewable
+        self.frame = frame or (x, y, width, height)
 
     def __repr__(self):
         return f"<window 0x{self.id:x} {self.name!r} {self.width}x{self.height}+{self.x}+{self.y}>"
@@ -340,27 +356,60 @@ class XClient:
         decorations_given = 2
         return not (hints and hints[0] & decorations_given and hints[2] == 0)
 
-    def windows(self):
-        """The top-level windows, bottom to top."""
-        _x11.XSync(self.display, 0)
+    def _children(self, wid):
         root = ctypes.c_ulong()
         parent = ctypes.c_ulong()
         children = _ulong_p()
         count = ctypes.c_uint()
-        if not _x11.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+        if not _x11.XQueryTree(self.display, wid, ctypes.byref(root), ctypes.byref(parent),
                                ctypes.byref(children), ctypes.byref(count)):
             return []
         ids = [children[i] for i in range(count.value)]
         if children:
             _x11.XFree(children)
+        return ids
+
+    def _managed_in(self, wid, depth=3):
+        """The windows a window manager manages (those it gave a WM_STATE)
+        at or below `wid`, a frame of its own."""
+        if self._property(wid, "WM_STATE") is not None:
+            return [wid]
+        if depth == 0:
+            return []
+        return [w for child in self._children(wid) for w in self._managed_in(child, depth - 1)]
+
+    def _attributes(self, wid):
+        attributes = _WindowAttributes()
+        if not _x11.XGetWindowAttributes(self.display, wid, ctypes.byref(attributes)):
+            return None
+        return attributes
+
+    def _on_screen(self, wid):
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        _x11.XTranslateCoordinates(self.display, wid, self.root, 0, 0, ctypes.byref(x),
+                                   ctypes.byref(y), ctypes.byref(child))
+        return x.value, y.value
+
+    def windows(self):
+        """The top-level windows, bottom to top: without a window manager
+        the children of the root, with one the windows it manages inside its
+        frames, and the windows it leaves alone (menus, hidden windows)."""
+        _x11.XSync(self.display, 0)
         found = []
-        for wid in ids:
-            attributes = _WindowAttributes()
-            if not _x11.XGetWindowAttributes(self.display, wid, ctypes.byref(attributes)):
+        for top in self._children(self.root):
+            outer = self._attributes(top)
+            if outer is None:
                 continue
-            found.append(Window(wid, self._name(wid), attributes.x, attributes.y,
-                                attributes.width, attributes.height,
-                                attributes.map_state == _IS_VIEWABLE))
+            border = 2 * outer.border_width
+            frame = (outer.x, outer.y, outer.width + border, outer.height + border)
+            for wid in self._managed_in(top) or [top]:
+                attributes = outer if wid == top else self._attributes(wid)
+                if attributes is None:
+                    continue
+                x, y = (outer.x, outer.y) if wid == top else self._on_screen(wid)
+                found.append(Window(wid, self._name(wid), x, y, attributes.width,
+                                    attributes.height, attributes.map_state == _IS_VIEWABLE,
+                                    frame))
         return found
 
     def visible(self, name=None):
@@ -422,27 +471,102 @@ class XClient:
         _x11.XResizeWindow(self.display, window.id, width, height)
         _x11.XSync(self.display, 0)
 
-    def close_box(self, window):
-        """What a window manager sends when the close box is clicked."""
+    def _send(self, target, window, message_type, data, mask):
         event = _Event()
         event.client.type = _CLIENT_MESSAGE
         event.client.window = window.id
-        event.client.message_type = self.atom("WM_PROTOCOLS")
+        event.client.message_type = self.atom(message_type)
         event.client.format = 32
-        event.client.data[0] = self.atom("WM_DELETE_WINDOW")
-        event.client.data[1] = 0
-        _x11.XSendEvent(self.display, window.id, 0, 0, ctypes.byref(event))
+        for i, item in enumerate(data):
+            event.client.data[i] = item
+        _x11.XSendEvent(self.display, target, 0, mask, ctypes.byref(event))
         _x11.XSync(self.display, 0)
+
+    def close_box(self, window):
+        """What a window manager sends when the close box is clicked."""
+        self._send(window.id, window, "WM_PROTOCOLS", [self.atom("WM_DELETE_WINDOW"), 0], 0)
+
+    def ask_window_manager(self, window, message_type, *data):
+        """A request to the window manager about `window`, as a pager or a
+        task bar sends it (source indication 2)."""
+        self._send(self.root, window, message_type, data, _SUBSTRUCTURE_MASKS)
+
+    def wm_close(self, window):
+        """The window manager's close action, as its close box runs it."""
+        self.ask_window_manager(window, "_NET_CLOSE_WINDOW", 0, 2)
+
+    def wm_state(self, window, add, *states):
+        """Adds or removes window states (_NET_WM_STATE_MAXIMIZED_VERT, ...)."""
+        atoms = [self.atom(state) for state in states] + [0]
+        self.ask_window_manager(window, "_NET_WM_STATE", 1 if add else 0, atoms[0],
+                                atoms[1] if len(atoms) > 2 else 0, 2)
 
     def screenshot(self, window):
         return Image.from_ppm(self.server.run("import", "-window", hex(window.id), "-depth", "8", "ppm:-"))
 
 
+class WindowManager:
+    """A window manager running on a server, in a directory of its own that
+    holds its settings and its output; ready once it has announced itself on
+    the root window (_NET_SUPPORTING_WM_CHECK)."""
+
+    def __init__(self, command, client, timeout=20):
+        self.directory = tempfile.mkdtemp(prefix="quov-wm-")
+        _live_directories.add(self.directory)
+        env = client.server.environment()
+        env["HOME"] = env["XDG_CONFIG_HOME"] = env["XDG_CACHE_HOME"] = self.directory
+        self.log_path = os.path.join(self.directory, "wm.log")
+        with open(self.log_path, "wb") as log:
+            self.process = _start(command, cwd=self.directory, env=env, stdout=log, stderr=log,
+                                  stdin=subprocess.DEVNULL)
+
+        def announced():
+            if self.process.poll() is not None:
+                raise RuntimeError(f"{command} ended with {self.process.returncode}: {self.log()}")
+            return client._property(client.root, "_NET_SUPPORTING_WM_CHECK")
+        try:
+            wait_for(announced, timeout, f"{command} to take the display")
+            self._wait_managing(client, timeout)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _wait_managing(self, client, timeout):
+        """Announced is not yet at work: a window mapped while the manager
+        still starts up may be dropped or placed as one found at its start.
+        A probe window is mapped anew until the manager takes it."""
+        probe = _x11.XCreateSimpleWindow(client.display, client.root, 0, 0, 20, 20, 0, 0, 0)
+
+        def managed():
+            _x11.XUnmapWindow(client.display, probe)
+            _x11.XMapWindow(client.display, probe)
+            try:
+                return wait_for(lambda: client._property(probe, "WM_STATE") is not None, 0.5,
+                                "the probe window to be managed")
+            except AssertionError:
+                return False
+        try:
+            wait_for(managed, timeout, f"{self.process.args} to manage a window", interval=0)
+        finally:
+            _x11.XDestroyWindow(client.display, probe)
+            _x11.XSync(client.display, 0)
+
+    def log(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stop(self):
+        _kill(self.process, 5)
+        shutil.rmtree(self.directory, ignore_errors=True)
+        _live_directories.discard(self.directory)
+
+
 class Game:
     """The game binary (or another program, with its arguments) running on a
-    server, in a fresh directory."""
+    server, in a fresh directory; `environment` sets variables, or drops
+    those given as None."""
 
-    def __init__(self, binary, server, options=None, args=()):
+    def __init__(self, binary, server, options=None, args=(), environment=None):
         self.directory = tempfile.mkdtemp(prefix="quov-e2e-")
         _live_directories.add(self.directory)
         self.options_path = os.path.join(self.directory, "Options.ini")
@@ -451,6 +575,11 @@ class Game:
                 f.write(options)
         env = server.environment()
         env["XDG_RUNTIME_DIR"] = self.directory
+        for name, value in (environment or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.log_path = os.path.join(self.directory, "quov.log")
         with open(self.log_path, "wb") as log:
             self.process = _start([binary, *args], cwd=self.directory, env=env,
