@@ -1,10 +1,10 @@
 #include "platform/application.h"
 
 #include <QIcon>
-#include <string_view>
 
 #include "artwork.h"
 #include "platform/application_title.h"
+#include "platform/display_check.h"
 #include "platform/keys.h"
 #include "platform/top_level_windows.h"
 
@@ -17,12 +17,7 @@ namespace {
 // game asks for X11, which is XWayland there. Returns argc, for QApplication.
 int& preferX11(int& argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "-platform" || argument == "--platform")
-            return argc;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (chosenPlatform(argc, argv).empty())
         qputenv("QT_QPA_PLATFORM", "xcb");
     return argc;
 }

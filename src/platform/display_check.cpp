@@ -21,8 +21,10 @@ std::optional<std::string_view> qtOption(int argc, const char* const* argv, std:
     return std::nullopt;
 }
 
-// The platform Qt is told to use, such as "xcb:nograb" or a list to try in
-// turn, "wayland;xcb"; empty when nothing names one, which here means X11.
+constexpr char kAdvice[] = "; run it inside a desktop session or set DISPLAY";
+
+}  // namespace
+
 std::string_view chosenPlatform(int argc, const char* const* argv)
 {
     if (const auto option = qtOption(argc, argv, "platform"))
@@ -31,13 +33,10 @@ std::string_view chosenPlatform(int argc, const char* const* argv)
     return variable ? variable : "";
 }
 
-constexpr char kAdvice[] = "; run it inside a desktop session or set DISPLAY";
-
-}  // namespace
-
 std::optional<std::string> displayProblem(int argc, const char* const* argv)
 {
-    // A list of platforms falls back from one to the next, which is Qt's to do.
+    // No platform chosen means X11. A list of platforms falls back from one
+    // to the next, which is Qt's to do.
     const std::string_view chosen = chosenPlatform(argc, argv);
     const std::string_view platform = chosen.substr(0, chosen.find(':'));
     if (chosen.find(';') != std::string_view::npos || (!platform.empty() && platform != "xcb"))

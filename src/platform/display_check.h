@@ -2,8 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// The platform the player chose for Qt, by its -platform option or by
+// QT_QPA_PLATFORM: "xcb:nograb", say, or a list to try in turn,
+// "wayland;xcb". Empty when none was chosen.
+std::string_view chosenPlatform(int argc, const char* const* argv);
 
 // Why the X display the game would open cannot be opened, or nothing when it
 // can (or when Qt is told to use another platform, such as offscreen). Looks
