@@ -23,10 +23,8 @@ namespace platform {
 void PrintTo(WriteStep step, std::ostream* out)
 {
     static const char* const names[] = {
-        "CreateFile",        "WriteNewFile",     "FlushNewFile",   "CloseNewFile",   "CreateTemporary",
-        "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "CloseTemporary",
-        "RenameTemporary",   "FlushDirectory",   "ReserveSpace",   "WriteTail",      "WriteOverlap",
-        "TruncateFile",      "FlushFile",
+        "CreateTemporary", "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "PlaceNewFile",
+        "RenameTemporary", "FlushDirectory",    "GrowFile",         "WriteChange",    "TruncateFile",   "FlushFile",
     };
     *out << names[static_cast<int>(step)];
 }
@@ -136,14 +134,13 @@ struct Scenario {
 // clang-format off
 const Scenario kScenarios[] = {
     {"a new file", Way::Create, "Ann",
-     {WriteStep::CreateFile, WriteStep::WriteNewFile, WriteStep::FlushNewFile, WriteStep::CloseNewFile}},
+     {WriteStep::CreateTemporary, WriteStep::WriteTemporary, WriteStep::FlushTemporary, WriteStep::PlaceNewFile,
+      WriteStep::FlushDirectory}},
     {"replaced by a renamed copy", Way::Rename, "Annabel",
      {WriteStep::CreateTemporary, WriteStep::SetTemporaryMode, WriteStep::WriteTemporary, WriteStep::FlushTemporary,
-      WriteStep::CloseTemporary, WriteStep::RenameTemporary, WriteStep::FlushDirectory}},
-    {"growing in place", Way::InPlace, "Annabel",
-     {WriteStep::ReserveSpace, WriteStep::WriteTail, WriteStep::WriteOverlap, WriteStep::FlushFile}},
-    {"shrinking in place", Way::InPlace, "Al",
-     {WriteStep::ReserveSpace, WriteStep::WriteOverlap, WriteStep::TruncateFile, WriteStep::FlushFile}},
+      WriteStep::RenameTemporary, WriteStep::FlushDirectory}},
+    {"growing in place", Way::InPlace, "Annabel", {WriteStep::GrowFile, WriteStep::WriteChange, WriteStep::FlushFile}},
+    {"shrinking in place", Way::InPlace, "Al", {WriteStep::WriteChange, WriteStep::TruncateFile, WriteStep::FlushFile}},
 };
 // clang-format on
 
@@ -164,7 +161,7 @@ TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
 {
     for (const auto& s : kScenarios) {
         for (const WriteStep step : s.steps) {
-            // After the rename the file is new already; see the next test.
+            // After the new file is in place; see the next test.
             if (step == WriteStep::FlushDirectory)
                 continue;
             SCOPED_TRACE(::testing::Message() << s.what << ", failing " << ::testing::PrintToString(step));
@@ -200,9 +197,8 @@ TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
         int error;
         bool replaced;  // false: rewritten in place
     } cases[] = {
-        {"the directory is not flushed after the rename", Way::Rename, WriteStep::FlushDirectory, EIO, true},
-        {"the directory takes no new file", Way::Rename, WriteStep::CreateTemporary, EROFS, false},
-        {"the file system reserves no space", Way::InPlace, WriteStep::ReserveSpace, EOPNOTSUPP, false},
+        {"the folder is not flushed after the rename", Way::Rename, WriteStep::FlushDirectory, EIO, true},
+        {"the folder takes no new file", Way::Rename, WriteStep::CreateTemporary, EROFS, false},
         {"the copy cannot get the file's group", Way::OtherGroup, WriteStep::SetTemporaryGroup, EPERM, false},
     };
     for (const auto& c : cases) {
