@@ -189,11 +189,11 @@ std::string valueIn(std::string_view content, Form form, std::string_view sectio
     const auto header = profile.findSection(section);
     const auto keyLine = header ? profile.findKey(*header, key) : std::nullopt;
     if (!keyLine) {
-        // Windows strips the default's trailing spaces before it copies it.
+        // Windows strips the default's trailing spaces before it copies it
+        // into the caller's buffer of bytes, whatever the file's encoding.
         while (defaultValue.ends_with(' '))
             defaultValue.remove_suffix(1);
-        return form == Form::Utf16 ? wholeUtf16Prefix(defaultValue, kMaxValueUnits)
-                                   : std::string(cutToWholeUtf8(defaultValue, kMaxValueUnits));
+        return std::string(cutToWholeUtf8(defaultValue, kMaxValueUnits));
     }
     // The caller of the Windows function gets a C string, which ends at the
     // first NUL; a NUL kept here would also cut every message quoting the

@@ -16,8 +16,8 @@ namespace platform {
 
 // The key's value as UTF-8, or defaultValue without its trailing spaces when
 // the section or the key is missing. A value ends at a NUL, and keeps at most
-// 2047 units of the file (bytes, or UTF-16 code units), cut back to a whole
-// character. An 8-bit value that is not valid UTF-8 was written on Windows
+// 2047 units of the file (bytes, or UTF-16 code units), a default at most 2047
+// bytes, each cut back to a whole character. An 8-bit value that is not valid UTF-8 was written on Windows
 // and is read as Windows-1251, so its 2047 characters may take up to twice as
 // many bytes here.
 std::string iniValue(std::string_view content, std::string_view section, std::string_view key,
