@@ -45,6 +45,10 @@ struct FaultPlan {
     std::vector<WriteStep> reached;
     std::optional<WriteStep> failing;
     int error = 0;
+    // When set, the file's bytes as each step begins, as a kill then would
+    // leave them; none where there is no file.
+    const std::string* watched = nullptr;
+    std::vector<std::optional<std::string>> seen;
 };
 
 FaultPlan plan;
@@ -53,6 +57,9 @@ int faultsInjected = 0;
 int followPlan(WriteStep step)
 {
     plan.reached.push_back(step);
+    if (plan.watched != nullptr)
+        plan.seen.push_back(std::filesystem::exists(*plan.watched) ? std::optional(readBytes(*plan.watched))
+                                                                   : std::nullopt);
     if (plan.failing != step)
         return 0;
     ++faultsInjected;
@@ -167,7 +174,7 @@ TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
             SCOPED_TRACE(::testing::Message() << s.what << ", failing " << ::testing::PrintToString(step));
             const std::vector<std::string> entries = prepare(s.way);
             const ino_t inode = s.way == Way::Create ? 0 : statOf(path).st_ino;
-            plan = {{}, step, EIO};
+            plan = {{}, step, EIO, nullptr, {}};
 
             EXPECT_EQ(writeName1(s.value), "Unable to write to " + path);
 
@@ -183,6 +190,33 @@ TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
             plan = {};
             EXPECT_EQ(writeName1(s.value), "written");
             EXPECT_EQ(readBytes(path), after(s.way, s.value));
+        }
+    }
+}
+
+// What a kill leaves at any step: no file before a new one is in place, and
+// otherwise the old text or the new one, perhaps with blanks after it, which
+// readers skip.
+TEST_F(ProfileWriteFaultTest, AKillAtAnyStepLeavesTheOldTextOrTheNew)
+{
+    for (const auto& s : kScenarios) {
+        SCOPED_TRACE(s.what);
+        prepare(s.way);
+        plan = {};
+        plan.watched = &path;
+        EXPECT_EQ(writeName1(s.value), "written");
+        ASSERT_EQ(plan.seen.size(), s.steps.size());
+        for (std::size_t i = 0; i < plan.seen.size(); ++i) {
+            SCOPED_TRACE(::testing::PrintToString(s.steps[i]));
+            if (!plan.seen[i]) {
+                EXPECT_EQ(s.way, Way::Create) << "the file was missing";
+                continue;
+            }
+            std::string text = *plan.seen[i];
+            while (text.ends_with(' '))
+                text.pop_back();
+            EXPECT_TRUE((s.way != Way::Create && text == kBefore) || text == after(s.way, s.value))
+                << ::testing::PrintToString(*plan.seen[i]);
         }
     }
 }
@@ -209,7 +243,7 @@ TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
         }
         const std::vector<std::string> entries = prepare(c.way);
         const struct stat before = statOf(path);
-        plan = {{}, c.step, c.error};
+        plan = {{}, c.step, c.error, nullptr, {}};
 
         EXPECT_EQ(writeName1("Annabel"), "written");
 
