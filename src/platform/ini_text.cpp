@@ -60,14 +60,21 @@ public:
         : content_(content), firstLine_(content.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0)
     {}
 
-    // The first header of the section, if any.
+    // The first header of the section, if any. Only a line whose first
+    // byte past its blanks is '[' can be a header, so the search goes from
+    // one '[' to the next rather than line by line.
     std::optional<ParsedLine> findSection(std::string_view section) const
     {
-        for (std::size_t at = firstLine_; at < content_.size();) {
-            const ParsedLine line = lineAt(at);
+        for (std::size_t bracket = content_.find('[', firstLine_); bracket != std::string_view::npos;
+             bracket = content_.find('[', bracket + 1)) {
+            const std::size_t newline = content_.rfind('\n', bracket);
+            const std::size_t begin =
+                (newline == std::string_view::npos || newline < firstLine_) ? firstLine_ : newline + 1;
+            if (!trim(content_.substr(begin, bracket - begin)).empty())
+                continue;
+            const ParsedLine line = lineAt(begin);
             if (line.kind == LineKind::Section && equalIgnoringCase(line.name, section))
                 return line;
-            at = line.line.end;
         }
         return std::nullopt;
     }
