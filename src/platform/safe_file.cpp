@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <random>
 
 #include "platform/errors.h"
@@ -123,9 +123,10 @@ bool isTemporaryName(std::string_view name, std::string_view prefix)
         && name.substr(prefix.size()).find_first_not_of(kNameLetters) == std::string_view::npos;
 }
 
-// A new temporary beside the target, created with the usual mode (0666 less
-// the umask) and locked at once; its lock goes with its descriptor, so it
-// lasts exactly as long as its writer.
+// A new temporary beside the target, with the usual mode (0666 less the
+// umask). It is created and locked under the folder's exclusive lock, where
+// no cleanup can look, and its lock goes with its descriptor, so that it lasts
+// exactly as long as its writer.
 class Temporary {
 public:
     explicit Temporary(const std::string& target)
@@ -145,7 +146,7 @@ public:
                 break;
         }
         if (fd_ >= 0)
-            flock(fd_, LOCK_EX);
+            flock(fd_, LOCK_EX | LOCK_NB);
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
