@@ -214,6 +214,18 @@ class KilledWritesTest(OptionsFileTestCase):
                 self.assert_next_start_is_clean(directory, DEFAULT_OPTIONS)
         sys.stderr.write(f"first starts killed: {seen}\n")
 
+    def test_a_first_start_syncs_at_most_twice(self):
+        directory = self.folder()
+        log = os.path.join(directory, "syncs.log")
+        game = self.launch(directory=directory, prefix=[
+            "strace", "-f", "-qq", "-o", log, "-e", "trace=fsync,fdatasync,sync,syncfs,sync_file_range,msync"])
+        self.main_window_of(game)
+        self.assertEqual(game.options(), DEFAULT_OPTIONS)
+        stop(game)
+        with open(log) as f:
+            syncs = [line for line in f if "sync" in line]
+        self.assertLessEqual(len(syncs), 2, "".join(syncs))
+
     def killed_commands(self, in_place, command, new):
         noise = random.Random(1300 + 2 * in_place + (new == HAND_WRITTEN_APPLIED))
         for round_ in range(self.ROUNDS):
