@@ -140,9 +140,14 @@ TEST_F(FileSystemTest, CreationWithNoDescriptorLeftIsTooManyOpenFiles)
         const rlimit none{0, saved.rlim_max};
         if (setrlimit(RLIMIT_NOFILE, &none) != 0)
             return std::string("setrlimit failed");
-        const std::string created = creationOutcome(path);
-        setrlimit(RLIMIT_NOFILE, &saved);
-        return created;
+        try {
+            const platform::Creation creation = platform::createFile(path, kNewContent);
+            setrlimit(RLIMIT_NOFILE, &saved);
+            return std::string(creation == platform::Creation::Created ? "created" : "not created");
+        } catch (const platform::FileError& e) {
+            setrlimit(RLIMIT_NOFILE, &saved);
+            return std::string(e.what()) + "|" + std::to_string(e.code);
+        }
     });
     EXPECT_EQ(outcome, "Too many open files|4");
 }
