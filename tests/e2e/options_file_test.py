@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True
-from xsession import Game, XClient, XServer, wait_for  # noqa: E402
+from xsession import Game, XClient, XServer, wait_for, wait_stable  # noqa: E402
 
 GAME = None
 
@@ -77,9 +77,12 @@ def traced_pid(game):
 def stop(game):
     """Ends the game, under strace too: strace, told to end, would leave it
     running."""
-    pid = traced_child(game)
+    pid = traced_child(game) if game.traced else None
     if pid is not None:
-        os.kill(pid, signal.SIGKILL)
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
     game.stop()
 
 
@@ -115,6 +118,7 @@ class OptionsFileTestCase(unittest.TestCase):
 
     def launch(self, options=None, directory=None, prefix=()):
         game = Game(GAME, self.server, options, directory=directory, prefix=prefix)
+        game.traced = bool(prefix)
         self.addCleanup(stop, game)
         return game
 
@@ -415,10 +419,11 @@ class WindowsUnicodeTest(OptionsFileTestCase):
         game = self.launch(options)
         window = self.main_window_of(game)
         menu_height = window.height - CLIENT_HEIGHT
-        bar = self.x.screenshot(window).rgb[(menu_height + BAR_TOP) * window.width * 3:
-                                            (menu_height + BAR_TOP + BAR_HEIGHT) * window.width * 3]
+        rows = slice((menu_height + BAR_TOP) * window.width * 3, (menu_height + BAR_TOP + BAR_HEIGHT) * window.width * 3)
+        # Once drawn, a picture stays as it is: nothing moves before a key.
+        bar = wait_stable(lambda: self.x.screenshot(window).rgb[rows], 10, "the score bar")
         dialog = self.open_settings(window)
-        shot = self.x.screenshot(dialog).rgb
+        shot = wait_stable(lambda: self.x.screenshot(dialog).rgb, 10, "the dialog")
         self.close(dialog)
         return game, window, bar, shot
 
