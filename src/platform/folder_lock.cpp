@@ -17,24 +17,26 @@ constexpr std::chrono::milliseconds kPollInterval{10};
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& path, Mode mode, std::chrono::milliseconds wait)
-    : folder_(open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+bool lockWithin(int fd, FolderLock::Mode mode, std::chrono::milliseconds wait)
 {
-    if (folder_ < 0)
-        return;
-    const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    const int operation = (mode == FolderLock::Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (flock(folder_, operation) != 0) {
+    while (flock(fd, operation) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            return;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            timedOut_ = true;
-            return;
-        }
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(kPollInterval);
     }
+    return true;
+}
+
+FolderLock::FolderLock(const std::string& path, Mode mode, std::chrono::milliseconds wait)
+    : folder_(open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    timedOut_ = folder_ >= 0 && !lockWithin(folder_, mode, wait);
 }
 
 FolderLock::~FolderLock()

@@ -12,8 +12,9 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 // each access to it: shared for a read, exclusive for a write. It holds
 // however the file gets its new content, since a renamed copy replaces the
 // file but not its folder. The wait is bounded, so a stopped copy cannot
-// freeze another; where the folder cannot be opened (no read permission) or
-// its file system has no such locks, there is nothing to wait for.
+// freeze another; where its file system has no such locks there is nothing
+// to wait for. A folder that cannot be opened (no read permission) is locked
+// through the file itself, with lockWithin.
 class FolderLock {
 public:
     enum class Mode { Shared, Exclusive };
@@ -33,5 +34,10 @@ private:
     int folder_ = -1;
     bool timedOut_ = false;
 };
+
+// Waits up to `wait` for the lock on an open file or folder, which lasts as
+// long as the descriptor; false only when another holder kept it for the
+// whole wait.
+bool lockWithin(int fd, FolderLock::Mode mode, std::chrono::milliseconds wait = kLockWait);
 
 }  // namespace platform

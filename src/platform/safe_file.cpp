@@ -336,6 +336,8 @@ std::optional<std::string> readRegularFile(const std::string& path)
     const FolderLock lock(target, FolderLock::Mode::Shared);
     // Non-blocking, so that a FIFO in the file's place cannot hang the game.
     const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.valid() && lock.folder() < 0)
+        lockWithin(file.get(), FolderLock::Mode::Shared);
     struct stat info {};
     if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
         || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
@@ -382,6 +384,10 @@ bool replaceFileContent(const std::string& path, const std::function<EditedConte
         return created.content.size() <= kMaxFileBytes
             && createBeside(target, lock.folder(), created.content).result == NewFile::Created;
     }
+    // Without the folder's lock, the file's own serialises the rewrites in
+    // place, the only writes that could mix; renames replace whole files.
+    if (lock.folder() < 0 && !lockWithin(file.get(), FolderLock::Mode::Exclusive))
+        return false;
     struct stat info {};
     // Root may open a file without write bits, but it is read-only for all.
     if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0

@@ -13,7 +13,8 @@ namespace platform {
 inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 // Every function here works under the lock of the file's folder
-// (folder_lock.h): a read shared, after a bounded wait for a writer, and
+// (folder_lock.h; the file's own where the folder cannot be opened): a read
+// shared, after a bounded wait for a writer, and
 // reading anyway once the wait is over; a write exclusive, failing when
 // another copy of the game kept the lock for the whole wait. Links are
 // followed to the file they name.

@@ -107,6 +107,34 @@ TEST_F(SafeFileTest, AStoppedHolderFailsWritesAndLetsReadsThrough)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(SafeFileTest, AFolderThatCannotBeOpenedIsLockedThroughTheFile)
+{
+    // Others, or without root the owner, may enter the folder but not read it.
+    ASSERT_EQ(chmod(dir.path().c_str(), file_test::runningAsRoot() ? 0711 : 0311), 0);
+    const struct {
+        const char* what;
+        bool held;
+        std::string outcome;
+        std::string after;
+    } cases[] = {
+        {"nothing held", false, "Ann|written", "[Options]\r\nname1=Bob\r\n"},
+        {"another copy holds the file", true, "Ann|Unable to write to " + path, kBefore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, kBefore);
+        file_test::giveToUnprivilegedUser(path);
+        const Held other(path, O_RDONLY);
+        ASSERT_TRUE(!c.held || other.lock(LOCK_EX));
+        const std::string outcome = file_test::runUnprivileged([&] {
+            const std::string read = platform::readProfileString(path, "Options", "name1", "default");
+            return read + "|" + writeOutcome(path, "Bob");
+        });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(readBytes(path), c.after);
+    }
+}
+
 TEST_F(SafeFileTest, WritesRemoveTheTemporariesOfDeadWritersOnly)
 {
     std::filesystem::create_directory(dir / "sub");
