@@ -10,7 +10,9 @@
 // end; only the old last line, when no line feed ended it, may gain the CRLF
 // that ends it. A section and key of letters and digits read back: a value
 // the game can write reads back exactly, any other value as it reads back
-// from a file holding just that section and key line.
+// from a file holding just that section and key line. A file that starts
+// with a UTF-16 byte-order mark is held to the same rules as its text in
+// UTF-8, where a value's bytes that are no UTF-8 stand as U+FFFD.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
@@ -60,11 +62,12 @@ bool gameCanWrite(std::string_view value)
     return value.size() <= kMaxValueBytes && platform::isValidUtf8(value);
 }
 
-// The writer turns line breaks into spaces so that they cannot add lines.
+// The writer turns line breaks and NULs into spaces so that they cannot add
+// lines or cut the value.
 std::string onOneLine(std::string text)
 {
     std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return text;
 }
 
@@ -193,11 +196,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     fuzz::writeFileBytes(path, oldContent);
     fuzz::require(platform::writeProfileString(path, section, key, value), "a write to a writable file failed");
 
-    const std::string lineSection = onOneLine(section);
-    const std::string lineValue = onOneLine(value);
-    const std::string keyLine = onOneLine(key) + "=" + lineValue + "\r\n";
+    const auto utf16 = platform::utf16OrderOf(oldContent);
+    // The text as the writer edits it: UTF-16 as UTF-8.
+    const auto asText = [&](const std::string& bytes) { return utf16 ? platform::utf16ToUtf8(bytes, *utf16) : bytes; };
+    const auto throughFile = [&](const std::string& text) {
+        return utf16 ? platform::utf16ToUtf8(platform::utf8ToUtf16(text, *utf16), *utf16) : text;
+    };
+    const std::string lineSection = throughFile(onOneLine(section));
+    const std::string lineValue = throughFile(onOneLine(value));
+    const std::string keyLine = throughFile(onOneLine(key)) + "=" + lineValue + "\r\n";
     const std::string newContent = fuzz::readFileBytes(path);
-    fuzz::require(onlyTheWrittenLineChanged(oldContent, newContent, lineSection, keyLine, lineValue),
+    fuzz::require(utf16 == platform::utf16OrderOf(newContent), "the write changed the file's encoding");
+    fuzz::require(onlyTheWrittenLineChanged(asText(oldContent), asText(newContent), lineSection, keyLine, lineValue),
                   "the write changed more than the one line of its key");
 
     if (!isPlainName(section) || !isPlainName(key))
@@ -209,6 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         fuzz::require(readBack == value, "a value the game writes did not read back unchanged");
         return 0;
     }
+    if (utf16)
+        return 0;
     unlink(alonePath.c_str());
     fuzz::require(platform::writeProfileString(alonePath, section, key, value), "a write creating a file failed");
     fuzz::require(fuzz::readFileBytes(alonePath) == "[" + section + "]\r\n" + keyLine,

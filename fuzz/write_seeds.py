@@ -16,6 +16,11 @@ FIRST_START = (b"[Options]\r\nname1=Player1\r\nname2=Player2\r\n"
 IGROK_1251 = b"\xC8\xE3\xF0\xEE\xEA"             # "Игрок" in Windows-1251
 IGROK_UTF8 = "Игрок".encode()
 BOM = b"\xEF\xBB\xBF"
+# FIRST_START with Cyrillic names as a Windows editor saves it as "Unicode",
+# and in big-endian order.
+UTF16_NAMES = ("[Options]\r\nname1=Игрок\r\nname2=Пётр\r\nspeedball=5\r\nspeed=5\r\nscore=5\r\n")
+UTF16LE = b"\xFF\xFE" + UTF16_NAMES.encode("utf-16-le")
+UTF16BE = b"\xFE\xFF" + UTF16_NAMES.encode("utf-16-be")
 
 
 def options(*lines, end=b"\r\n", last_end=True):
@@ -51,6 +56,10 @@ READER = {
     "cr_cr_lf.ini": options(b"[Options]", b"name1=Ann\r", b"speed=5\r\r"),
     "bom.ini": BOM + FIRST_START,
     "bom_only.ini": BOM,
+    "utf16le_names.ini": UTF16LE,
+    "utf16be_names.ini": UTF16BE,
+    "utf16le_odd_length.ini": UTF16LE + b"\x00",
+    "utf16le_lone_surrogate.ini": b"\xFF\xFE" + "[Options]\r\nname1=".encode("utf-16-le") + b"\x00\xD8A\x00",
     "no_line_end.ini": options(b"[Options]", b"name1=Player1", b"score=5", last_end=False),
     "header_only.ini": b"[Options]",
     "nul_bytes.ini": options(b"[Options]", b"name1=Pl\x00ayer", b"name2=\x00", b"spe\x00ed=5",
@@ -99,6 +108,9 @@ WRITER = {
     "lf_only.write": write(b"Options", b"name1", b"Ann", options(b"[Options]", b"name1=Bob", end=b"\n")),
     "bom_only.write": write(b"Options", b"name1", b"Ann", BOM),
     "bom.write": write(b"Options", b"speed", b"3", BOM + options(b"[Options]", b"name1=Ann")),
+    "utf16le.write": write(b"Options", b"name1", IGROK_UTF8, UTF16LE),
+    "utf16be_new_key.write": write(b"Options", b"colour", b"red", UTF16BE),
+    "nul_in_value.write": write(b"Options", b"name1", b"Pl\x00ayer", FIRST_START),
     "value_with_line_breaks.write": write(b"Options", b"name1", b"two\r\nlines\n", FIRST_START),
     "quoted_value.write": write(b"Options", b"name2", b'"Bob"', FIRST_START),
     "blanks_around_value.write": write(b"Options", b"name1", b"  Ann  \t", FIRST_START),

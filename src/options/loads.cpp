@@ -67,7 +67,6 @@ void MatchOptions::loadAtStartup()
 
 void MatchOptions::restoreDefaults()
 {
-    ensureOptionsFile(path_);
     writeOptions(path_, defaultOptions());
     load(kDefaultsStepOffset);
     match_.restart();

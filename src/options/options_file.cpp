@@ -2,6 +2,7 @@
 
 #include "platform/convert.h"
 #include "platform/file_system.h"
+#include "platform/ini_text.h"
 #include "platform/profile_file.h"
 
 namespace options {
@@ -20,6 +21,15 @@ constexpr OptionKey kKeys[] = {
     {"speed", &OptionTexts::paddleSpeed}, {"score", &OptionTexts::targetScore},
 };
 
+// The five options as a file of their own: the section, then each key line.
+std::string fileWith(const OptionTexts& options)
+{
+    std::string text;
+    for (const OptionKey& option : kKeys)
+        text = platform::withIniValue(text, kSection, option.key, options.*option.text);
+    return text;
+}
+
 }  // namespace
 
 OptionTexts defaultOptions()
@@ -33,31 +43,30 @@ std::string optionsPath()
     return platform::currentDirectory() + "/Options.ini";
 }
 
-bool ensureOptionsFile(const std::string& path)
+bool createOptionsFile(const std::string& path, const OptionTexts& options)
 {
-    if (platform::fileExists(path))
-        return false;
-    platform::createEmptyFile(path);
-    return true;
+    return !platform::fileExists(path) && platform::createProfileFile(path, fileWith(options));
 }
 
 void ensureDefaultOptionsFile(const std::string& path)
 {
-    if (ensureOptionsFile(path))
-        writeOptions(path, defaultOptions());
+    createOptionsFile(path, defaultOptions());
 }
 
 OptionTexts readOptions(const std::string& path, const OptionTexts& defaults)
 {
-    const platform::IniFile ini(path);
+    // One look at the file under one lock serves the five reads.
+    const std::string text = platform::readProfileText(path);
     OptionTexts read;
     for (const OptionKey& option : kKeys)
-        read.*option.text = ini.readString(kSection, option.key, defaults.*option.text);
+        read.*option.text = platform::iniValue(text, kSection, option.key, defaults.*option.text);
     return read;
 }
 
 void writeOptions(const std::string& path, const OptionTexts& options)
 {
+    if (createOptionsFile(path, options))
+        return;
     platform::IniFile ini(path);
     for (const OptionKey& option : kKeys)
         ini.writeString(kSection, option.key, options.*option.text);

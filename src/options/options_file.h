@@ -34,20 +34,23 @@ OptionTexts defaultOptions();
 // ("Invalid filename") when the current directory no longer exists.
 std::string optionsPath();
 
-// Creates an empty options file when none exists; true when it did. An
-// existing file is left alone. Throws FileError when creation fails.
-bool ensureOptionsFile(const std::string& path);
+// Creates the file with the five options in it when none exists, in one step:
+// a crash leaves no file or the whole one; true when it did. An existing
+// file is left alone. Throws FileError when the folder takes no new file, and
+// IniWriteError "Unable to write to <path>" when the file could not be
+// written, which leaves no file.
+bool createOptionsFile(const std::string& path, const OptionTexts& options);
 
-// Creates the file with the defaults in it when none exists; an existing file
-// is left alone.
+// createOptionsFile with the defaults.
 void ensureDefaultOptionsFile(const std::string& path);
 
 // Reads the five options in key order; a key the file lacks gives its text
 // in `defaults`. Never fails.
 OptionTexts readOptions(const std::string& path, const OptionTexts& defaults);
 
-// Writes the five options in key order. Throws IniWriteError at the first
-// write that fails; the writes before it stay.
+// Writes the five options: into a missing file as createOptionsFile does,
+// otherwise one by one in key order. Throws IniWriteError at the first write
+// that fails; the writes before it stay.
 void writeOptions(const std::string& path, const OptionTexts& options);
 
 }  // namespace options

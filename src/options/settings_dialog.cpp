@@ -19,7 +19,7 @@ using options::kLowestSetting;
 const QColor kLabelColour(255, 0, 0);
 
 // A name is one line of the options file: a pasted line break ("\r\n", "\r"
-// or "\n") becomes one space as it enters the edit.
+// or "\n") or NUL becomes one space as it enters the edit.
 class OneLineValidator : public QValidator {
 public:
     using QValidator::QValidator;
@@ -37,7 +37,7 @@ public:
                 ++i;
                 line += u' ';
             } else {
-                line += (c == u'\r' || c == u'\n') ? QChar(u' ') : c;
+                line += (c == u'\r' || c == u'\n' || c == u'\0') ? QChar(u' ') : c;
             }
         }
         input = line;
@@ -179,7 +179,6 @@ void SettingsDialog::prepareToShow()
 void SettingsDialog::apply()
 {
     const std::string path = options::optionsPath();
-    options::ensureOptionsFile(path);
     options::writeOptions(path,
                           {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(),
                            platform::integerText(ballSpeedSlider_->value()),

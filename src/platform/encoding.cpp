@@ -28,15 +28,22 @@ constexpr std::array<char16_t, 128> kWindows1251Upper = {
 };
 // clang-format on
 
-void appendUtf8(std::string& out, char16_t codePoint)
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendUtf8(std::string& out, char32_t codePoint)
 {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
         out += static_cast<char>(0xC0 | (codePoint >> 6));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
+    } else if (codePoint < 0x10000) {
         out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
@@ -45,6 +52,65 @@ void appendUtf8(std::string& out, char16_t codePoint)
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
+}
+
+bool isSurrogate(char32_t codePoint)
+{
+    return codePoint >= 0xD800 && codePoint <= 0xDFFF;
+}
+
+// One character of UTF-8 text whose three-byte forms may hold lone
+// surrogates: its code point and its length, or none when the bytes at `at`
+// start no character.
+struct Utf8Character {
+    char32_t codePoint;
+    std::size_t length;
+};
+
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return Utf8Character{lead, 1};
+    std::size_t length;
+    char32_t codePoint;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() - at < length)
+        return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[at + k]);
+        if (!isContinuation(byte))
+            return std::nullopt;
+        codePoint = (codePoint << 6) | (byte & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < smallest[length] || codePoint > 0x10FFFF)
+        return std::nullopt;
+    return Utf8Character{codePoint, length};
+}
+
+void appendUnit(std::string& out, char32_t unit, Utf16Order order)
+{
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    if (order == Utf16Order::LittleEndian) {
+        out += low;
+        out += high;
+    } else {
+        out += high;
+        out += low;
+    }
 }
 
 }  // namespace
@@ -101,6 +167,76 @@ std::string windows1251ToUtf8(std::string_view bytes)
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         appendUtf8(out, byte < 0x80 ? char16_t{byte} : kWindows1251Upper[byte - 0x80]);
+    }
+    return out;
+}
+
+std::optional<Utf16Order> utf16OrderOf(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE"))
+        return Utf16Order::LittleEndian;
+    if (bytes.starts_with("\xFE\xFF"))
+        return Utf16Order::BigEndian;
+    return std::nullopt;
+}
+
+std::string utf16ToUtf8(std::string_view bytes, Utf16Order order)
+{
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return order == Utf16Order::LittleEndian ? char32_t(first | (second << 8)) : char32_t((first << 8) | second);
+    };
+    const std::size_t units = bytes.size() / 2;
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    for (std::size_t i = 0; i < units; ++i) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+            const char32_t next = unitAt(i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        appendUtf8(out, unit);
+    }
+    return out;
+}
+
+std::string utf8ToUtf16(std::string_view text, Utf16Order order)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto character = utf8CharacterAt(text, at);
+        const char32_t codePoint = character ? character->codePoint : kReplacement;
+        at += character ? character->length : 1;
+        if (codePoint >= 0x10000) {
+            appendUnit(out, 0xD800 + ((codePoint - 0x10000) >> 10), order);
+            appendUnit(out, 0xDC00 + ((codePoint - 0x10000) & 0x3FF), order);
+        } else {
+            appendUnit(out, codePoint, order);
+        }
+    }
+    return out;
+}
+
+std::string wholeUtf16Prefix(std::string_view text, std::size_t maxUnits)
+{
+    std::string out;
+    std::size_t units = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto character = utf8CharacterAt(text, at);
+        const char32_t codePoint = character ? character->codePoint : kReplacement;
+        units += codePoint >= 0x10000 ? 2 : 1;
+        if (units > maxUnits)
+            break;
+        appendUtf8(out, isSurrogate(codePoint) ? kReplacement : codePoint);
+        at += character ? character->length : 1;
     }
     return out;
 }

@@ -1,7 +1,6 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,17 +64,6 @@ bool fileExists(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-void createEmptyFile(const std::string& path)
-{
-    // O_EXCL refuses to follow a final link, so create where the link points.
-    const std::string target = resolveLinks(path);
-    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw fileErrorFor(errno);
-    if (close(fd) != 0)
-        throw fileErrorFor(errno);
 }
 
 std::string resolveLinks(const std::string& path)

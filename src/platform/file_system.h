@@ -15,10 +15,6 @@ std::string currentDirectory();
 // followed).
 bool fileExists(const std::string& path);
 
-// Creates a new empty file and closes it. An existing file is never opened or
-// truncated: creation fails instead. Throws FileError for the cause.
-void createEmptyFile(const std::string& path);
-
 // The input/output error the run-time library reports for a system error
 // number: "Invalid filename", "File access denied", "Too many open files",
 // "Disk full", otherwise "I/O error <n>".

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <vector>
 
 #include "platform/encoding.h"
 
 namespace platform {
 namespace {
 
-// What a 2048-byte buffer with its terminator holds.
-constexpr std::size_t kMaxValueBytes = 2047;
+// What a 2048-unit buffer with its terminator holds.
+constexpr std::size_t kMaxValueUnits = 2047;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -53,56 +52,60 @@ struct ParsedLine {
     std::size_t valueBegin = 0;  // key lines: first byte of the value
 };
 
+// The lines of a text, parsed as they are reached: a lookup reads up to the
+// line it wants and holds one line at a time, however long the file.
 class ProfileText {
 public:
-    explicit ProfileText(std::string_view content) : content_(content)
-    {
-        std::size_t pos = content.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
-        while (pos < content.size()) {
-            const std::size_t newline = content.find('\n', pos);
-            Line line{};
-            line.begin = pos;
-            line.end = newline == std::string_view::npos ? content.size() : newline + 1;
-            line.textEnd = newline == std::string_view::npos ? content.size() : newline;
-            if (line.textEnd > line.begin && content[line.textEnd - 1] == '\r')
-                --line.textEnd;
-            lines_.push_back(parse(line));
-            pos = line.end;
-        }
-    }
+    explicit ProfileText(std::string_view content)
+        : content_(content), firstLine_(content.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0)
+    {}
 
-    const std::vector<ParsedLine>& lines() const { return lines_; }
-
-    // Index of the first header of the section, if any.
-    std::optional<std::size_t> findSection(std::string_view section) const
+    // The first header of the section, if any. Only a line whose first
+    // byte past its blanks is '[' can be a header, so the search goes from
+    // one '[' to the next rather than line by line.
+    std::optional<ParsedLine> findSection(std::string_view section) const
     {
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (lines_[i].kind == LineKind::Section && equalIgnoringCase(lines_[i].name, section))
-                return i;
+        for (std::size_t bracket = content_.find('[', firstLine_); bracket != std::string_view::npos;
+             bracket = content_.find('[', bracket + 1)) {
+            const std::size_t newline = content_.rfind('\n', bracket);
+            const std::size_t begin =
+                (newline == std::string_view::npos || newline < firstLine_) ? firstLine_ : newline + 1;
+            if (!trim(content_.substr(begin, bracket - begin)).empty())
+                continue;
+            const ParsedLine line = lineAt(begin);
+            if (line.kind == LineKind::Section && equalIgnoringCase(line.name, section))
+                return line;
         }
         return std::nullopt;
     }
 
-    // Index of the first line of the key within the section whose header is
-    // at sectionIndex.
-    std::optional<std::size_t> findKey(std::size_t sectionIndex, std::string_view key) const
+    // The first line of the key within the section of the header.
+    std::optional<ParsedLine> findKey(const ParsedLine& header, std::string_view key) const
     {
-        for (std::size_t i = sectionIndex + 1; i < lines_.size() && lines_[i].kind != LineKind::Section; ++i) {
-            if (lines_[i].kind == LineKind::Key && equalIgnoringCase(lines_[i].name, key))
-                return i;
+        for (std::size_t at = header.line.end; at < content_.size();) {
+            const ParsedLine line = lineAt(at);
+            if (line.kind == LineKind::Section)
+                break;
+            if (line.kind == LineKind::Key && equalIgnoringCase(line.name, key))
+                return line;
+            at = line.line.end;
         }
         return std::nullopt;
     }
 
-    // Index of the line after which a new key of the section goes: its last
-    // key line, or its header. Comments and blank lines that follow stay with
-    // the next section.
-    std::size_t lastEntryOf(std::size_t sectionIndex) const
+    // The line after which a new key of the section goes: its last key line,
+    // or its header. Comments and blank lines that follow stay with the next
+    // section.
+    ParsedLine lastEntryOf(const ParsedLine& header) const
     {
-        std::size_t last = sectionIndex;
-        for (std::size_t i = sectionIndex + 1; i < lines_.size() && lines_[i].kind != LineKind::Section; ++i) {
-            if (lines_[i].kind == LineKind::Key)
-                last = i;
+        ParsedLine last = header;
+        for (std::size_t at = header.line.end; at < content_.size();) {
+            const ParsedLine line = lineAt(at);
+            if (line.kind == LineKind::Section)
+                break;
+            if (line.kind == LineKind::Key)
+                last = line;
+            at = line.line.end;
         }
         return last;
     }
@@ -114,6 +117,18 @@ public:
     }
 
 private:
+    ParsedLine lineAt(std::size_t begin) const
+    {
+        const std::size_t newline = content_.find('\n', begin);
+        Line line{};
+        line.begin = begin;
+        line.end = newline == std::string_view::npos ? content_.size() : newline + 1;
+        line.textEnd = newline == std::string_view::npos ? content_.size() : newline;
+        if (line.textEnd > line.begin && content_[line.textEnd - 1] == '\r')
+            --line.textEnd;
+        return parse(line);
+    }
+
     ParsedLine parse(const Line& line) const
     {
         ParsedLine parsed;
@@ -141,7 +156,7 @@ private:
     }
 
     std::string_view content_;
-    std::vector<ParsedLine> lines_;
+    std::size_t firstLine_;
 };
 
 std::string_view unquote(std::string_view value)
@@ -151,66 +166,69 @@ std::string_view unquote(std::string_view value)
     return value;
 }
 
-std::string decodedValue(std::string_view raw)
+// How a file's text is held here: 8-bit as it stands, UTF-16 as UTF-8.
+enum class Form { EightBit, Utf16 };
+
+// At most 2047 of the file's units: bytes of 8-bit text, whose values are
+// UTF-8 or else Windows-1251, or UTF-16 code units.
+std::string decodedValue(std::string_view raw, Form form)
 {
+    if (form == Form::Utf16)
+        return wholeUtf16Prefix(raw, kMaxValueUnits);
     if (isValidUtf8(raw))
-        return std::string(cutToWholeUtf8(raw, kMaxValueBytes));
-    return windows1251ToUtf8(raw.substr(0, kMaxValueBytes));
+        return std::string(cutToWholeUtf8(raw, kMaxValueUnits));
+    return windows1251ToUtf8(raw.substr(0, kMaxValueUnits));
 }
 
-// Line breaks would start new lines in the file.
+// Line breaks would start new lines in the file, and a NUL would end the
+// value read back.
 std::string onOneLine(std::string text)
 {
     std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return text;
 }
 
-}  // namespace
-
-std::string iniValue(std::string_view content, std::string_view section, std::string_view key,
-                     std::string_view defaultValue)
+std::string valueIn(std::string_view content, Form form, std::string_view section, std::string_view key,
+                    std::string_view defaultValue)
 {
     const ProfileText profile(content);
-    const auto sectionIndex = profile.findSection(section);
-    const auto keyIndex = sectionIndex ? profile.findKey(*sectionIndex, key) : std::nullopt;
-    if (!keyIndex) {
-        // Windows strips the default's trailing spaces before it copies it.
+    const auto header = profile.findSection(section);
+    const auto keyLine = header ? profile.findKey(*header, key) : std::nullopt;
+    if (!keyLine) {
+        // Windows strips the default's trailing spaces before it copies it
+        // into the caller's buffer of bytes, whatever the file's encoding.
         while (defaultValue.ends_with(' '))
             defaultValue.remove_suffix(1);
-        return std::string(cutToWholeUtf8(defaultValue, kMaxValueBytes));
+        return std::string(cutToWholeUtf8(defaultValue, kMaxValueUnits));
     }
     // The caller of the Windows function gets a C string, which ends at the
     // first NUL; a NUL kept here would also cut every message quoting the
     // value.
-    std::string_view value = unquote(trim(profile.rawValue(profile.lines()[*keyIndex])));
+    std::string_view value = unquote(trim(profile.rawValue(*keyLine)));
     value = value.substr(0, value.find('\0'));
-    return decodedValue(value);
+    return decodedValue(value, form);
 }
 
-std::string withIniValue(const std::string& content, const std::string& anySection, const std::string& anyKey,
-                         const std::string& anyValue)
+std::string withValueIn(const std::string& content, const std::string& section, const std::string& key,
+                        const std::string& value)
 {
-    const std::string section = onOneLine(anySection);
-    const std::string key = onOneLine(anyKey);
-    const std::string value = onOneLine(anyValue);
     const ProfileText profile(content);
     const std::string keyLine = key + "=" + value + "\r\n";
-    const auto sectionIndex = profile.findSection(section);
-    if (!sectionIndex) {
+    const auto header = profile.findSection(section);
+    if (!header) {
         std::string updated = content;
         const std::size_t bomLength = content.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
         if (updated.size() > bomLength && updated.back() != '\n')
             updated += "\r\n";
         return updated + "[" + section + "]\r\n" + keyLine;
     }
-    if (const auto keyIndex = profile.findKey(*sectionIndex, key)) {
-        const ParsedLine& line = profile.lines()[*keyIndex];
+    if (const auto line = profile.findKey(*header, key)) {
         std::string updated = content;
-        updated.replace(line.valueBegin, line.line.textEnd - line.valueBegin, value);
+        updated.replace(line->valueBegin, line->line.textEnd - line->valueBegin, value);
         return updated;
     }
-    const Line& after = profile.lines()[profile.lastEntryOf(*sectionIndex)].line;
+    const Line after = profile.lastEntryOf(*header).line;
     std::string insertion = keyLine;
     // Only a line feed ends a line: after a last line without one (or with a
     // carriage return alone) the new line would join it.
@@ -219,6 +237,35 @@ std::string withIniValue(const std::string& content, const std::string& anySecti
     std::string updated = content;
     updated.insert(after.end, insertion);
     return updated;
+}
+
+}  // namespace
+
+std::string iniValue(std::string_view content, std::string_view section, std::string_view key,
+                     std::string_view defaultValue)
+{
+    if (const auto order = utf16OrderOf(content))
+        return valueIn(utf16ToUtf8(content, *order), Form::Utf16, section, key, defaultValue);
+    return valueIn(content, Form::EightBit, section, key, defaultValue);
+}
+
+std::string withIniValue(const std::string& content, const std::string& anySection, const std::string& anyKey,
+                         const std::string& anyValue)
+{
+    const std::string section = onOneLine(anySection);
+    const std::string key = onOneLine(anyKey);
+    const std::string value = onOneLine(anyValue);
+    if (const auto order = utf16OrderOf(content))
+        return utf8ToUtf16(withValueIn(utf16ToUtf8(content, *order), section, key, value), *order);
+    return withValueIn(content, section, key, value);
+}
+
+std::string_view iniBlank(std::string_view content)
+{
+    using namespace std::string_view_literals;
+    if (const auto order = utf16OrderOf(content))
+        return *order == Utf16Order::LittleEndian ? " \0"sv : "\0 "sv;
+    return " ";
 }
 
 }  // namespace platform

@@ -5,24 +5,20 @@ namespace platform {
 // The system calls a file replacement makes, each a point where the disk
 // can refuse it.
 enum class WriteStep {
-    // A file that did not exist: open, write, fsync, close.
-    CreateFile,
-    WriteNewFile,
-    FlushNewFile,
-    CloseNewFile,
-    // A copy beside the file, renamed over it.
+    // A temporary beside the file, written and flushed.
     CreateTemporary,
     SetTemporaryGroup,
     SetTemporaryMode,
     WriteTemporary,
     FlushTemporary,
-    CloseTemporary,
+    // Put where no file was, or renamed over the file; then the folder
+    // flushed.
+    PlaceNewFile,
     RenameTemporary,
     FlushDirectory,
     // The file rewritten in place.
-    ReserveSpace,
-    WriteTail,
-    WriteOverlap,
+    GrowFile,
+    WriteChange,
     TruncateFile,
     FlushFile,
 };

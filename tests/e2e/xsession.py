@@ -563,12 +563,16 @@ class WindowManager:
 
 class Game:
     """The game binary (or another program, with its arguments) running on a
-    server, in a fresh directory; `environment` sets variables, or drops
-    those given as None."""
+    server, in a fresh directory, or in `directory`, which then outlives it.
+    `prefix` is a command to run it under, such as strace; `environment`
+    sets variables, or drops those given as None."""
 
-    def __init__(self, binary, server, options=None, args=(), environment=None):
-        self.directory = tempfile.mkdtemp(prefix="quov-e2e-")
-        _live_directories.add(self.directory)
+    def __init__(self, binary, server, options=None, args=(), environment=None, directory=None,
+                 prefix=()):
+        self.owns_directory = directory is None
+        self.directory = tempfile.mkdtemp(prefix="quov-e2e-") if directory is None else directory
+        if self.owns_directory:
+            _live_directories.add(self.directory)
         self.options_path = os.path.join(self.directory, "Options.ini")
         if options is not None:
             with open(self.options_path, "wb") as f:
@@ -580,9 +584,9 @@ class Game:
                 env.pop(name, None)
             else:
                 env[name] = value
-        self.log_path = os.path.join(self.directory, "quov.log")
-        with open(self.log_path, "wb") as log:
-            self.process = _start([binary, *args], cwd=self.directory, env=env,
+        log, self.log_path = tempfile.mkstemp(prefix="quov-", suffix=".log", dir=self.directory)
+        with os.fdopen(log, "wb") as log:
+            self.process = _start([*prefix, binary, *args], cwd=self.directory, env=env,
                                   stdout=log, stderr=log)
 
     def options(self):
@@ -601,5 +605,7 @@ class Game:
 
     def stop(self):
         _kill(self.process, 5)
-        shutil.rmtree(self.directory)
-        _live_directories.discard(self.directory)
+        if self.owns_directory:
+            shutil.rmtree(self.directory)
+            _live_directories.discard(self.directory)
+            self.owns_directory = False

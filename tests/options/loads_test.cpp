@@ -206,7 +206,6 @@ TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
         const char* what;
         std::function<std::string(const Load&)> runFaulty;
         std::string message;
-        bool emptyFileLeft;
     };
     const Row rows[] = {
         {"folder removed",
@@ -216,15 +215,16 @@ TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
                  return load();
              });
          },
-         "Invalid filename", false},
+         "Invalid filename"},
         {"folder without write access",
          [&](const Load& load) {
              return file_test::runUnprivileged(
                  [&] { return chdir(locked.c_str()) == 0 ? load() : std::string("cannot enter ") + locked; });
          },
-         "File access denied", false},
+         "File access denied"},
+        // The defaults go in with one write, so none of them is no file at all.
         {"no room for the defaults", [](const Load& load) { return file_test::runWithFileSizeLimit(0, load); },
-         "Unable to write to " + path, true},
+         "Unable to write to " + path},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -235,10 +235,7 @@ TEST_F(LoadsTest, StartupThatCannotMakeTheFileReadsNothing)
             return failure + (nothingRead ? "|nothing read" : "|read");
         });
         EXPECT_EQ(outcome, row.message + "|nothing read");
-        EXPECT_EQ(std::filesystem::exists(path), row.emptyFileLeft);
-        if (row.emptyFileLeft) {
-            EXPECT_EQ(readBytes(path), "");
-        }
+        EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_TRUE(std::filesystem::is_empty(locked));
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "file_test_support.h"
 #include "first_start_file.h"
@@ -55,31 +57,54 @@ TEST_F(OptionsFileTest, RemovedCurrentDirectoryNeverGivesTheRootsFile)
 
 TEST_F(OptionsFileTest, FirstStartWritesExactlyTheSixDefaultLines)
 {
-    ASSERT_TRUE(options::ensureOptionsFile(path));
-    EXPECT_EQ(readBytes(path), "");
-    options::writeOptions(path, options::defaultOptions());
-    EXPECT_EQ(readBytes(path), kFirstStartFile);
     EXPECT_EQ(kFirstStartFile.size(), 72u);
-
-    std::filesystem::remove(path);
-    options::ensureDefaultOptionsFile(path);
-    EXPECT_EQ(readBytes(path), kFirstStartFile);
+    const struct {
+        const char* what;
+        std::function<void()> create;
+    } ways[] = {
+        {"ensured", [&] { options::ensureDefaultOptionsFile(path); }},
+        {"written", [&] { options::writeOptions(path, options::defaultOptions()); }},
+        {"created", [&] { EXPECT_TRUE(options::createOptionsFile(path, options::defaultOptions())); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        std::filesystem::remove(path);
+        way.create();
+        EXPECT_EQ(readBytes(path), kFirstStartFile);
+        EXPECT_EQ(file_test::entriesOf(dir.path()), std::vector<std::string>{"Options.ini"});
+    }
 }
 
-TEST_F(OptionsFileTest, EnsureLeavesAnExistingFileAlone)
+TEST_F(OptionsFileTest, CreationLeavesAnExistingFileAlone)
 {
     const std::string contents[] = {"", "[Options]\r\nscore=9\r\n"};
     for (const std::string& content : contents) {
         SCOPED_TRACE(content);
         writeBytes(path, content);
-        EXPECT_FALSE(options::ensureOptionsFile(path));
+        EXPECT_FALSE(options::createOptionsFile(path, options::defaultOptions()));
         EXPECT_EQ(readBytes(path), content);
         options::ensureDefaultOptionsFile(path);
         EXPECT_EQ(readBytes(path), content);
     }
 }
 
-TEST_F(OptionsFileTest, EnsureFailsWhereNoFileCanBeCreated)
+// The file is made in one write, so a disk that takes only part of it leaves
+// no file at all, and the next start tries again.
+TEST_F(OptionsFileTest, CreationThatCannotWriteItAllLeavesNoFile)
+{
+    const std::string outcome = file_test::runWithFileSizeLimit(kFirstStartFile.size() - 1, [&] {
+        try {
+            options::ensureDefaultOptionsFile(path);
+            return std::string("created");
+        } catch (const platform::IniWriteError& e) {
+            return std::string(e.what());
+        }
+    });
+    EXPECT_EQ(outcome, "Unable to write to " + path);
+    EXPECT_TRUE(file_test::entriesOf(dir.path()).empty());
+}
+
+TEST_F(OptionsFileTest, CreationFailsWhereNoFileCanBeCreated)
 {
     std::filesystem::create_directory(path);
     struct Case {
@@ -93,7 +118,7 @@ TEST_F(OptionsFileTest, EnsureFailsWhereNoFileCanBeCreated)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         try {
-            options::ensureOptionsFile(c.path);
+            options::createOptionsFile(c.path, options::defaultOptions());
             ADD_FAILURE() << "created";
         } catch (const platform::FileError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -145,7 +170,7 @@ TEST_F(OptionsFileTest, DefaultsOnAReadOnlyFileFailAtTheFirstWrite)
 
 TEST_F(OptionsFileTest, DefaultsStopAtTheWriteThatFails)
 {
-    ASSERT_TRUE(options::ensureOptionsFile(path));
+    writeBytes(path, "");
     // Room for the first line pair only. The third write alone would fit
     // again, so a write attempted after the failing one would show.
     const std::string firstWrite = "[Options]\r\nname1=Player1\r\n";

@@ -513,12 +513,13 @@ TEST_F(SettingsDialogTest, AnEmptyNameIsStoredAndEmptiesTheScoreLabel)
     EXPECT_EQ(mainWindow().nameLabel(2).text(), QString());
 }
 
-TEST_F(SettingsDialogTest, PastedLineBreaksBecomeSpacesAndLongNamesAreKept)
+TEST_F(SettingsDialogTest, PastedLineBreaksAndNulsBecomeSpacesAndLongNamesAreKept)
 {
     QString afterPaste;
     qsizetype longPasteLength = 0;
     openSettings({[&](QWidget*) {
-        QGuiApplication::clipboard()->setText(QStringLiteral("Ann\r\nLee\nMay\rJo"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("Ann\r\nLee\nMay\rJo") + QChar(u'\0')
+                                              + QStringLiteral("Kim"));
         retype(dialog().name1Edit(), QStringLiteral("[]"));
         press(Qt::Key_Left);
         press(Qt::Key_V, Qt::ControlModifier);
@@ -531,9 +532,9 @@ TEST_F(SettingsDialogTest, PastedLineBreaksBecomeSpacesAndLongNamesAreKept)
         retype(dialog().name2Edit(), QStringLiteral("Bo"));
         clickApply();
     }});
-    EXPECT_EQ(afterPaste, QStringLiteral("[Ann Lee May Jo!]"));
+    EXPECT_EQ(afterPaste, QStringLiteral("[Ann Lee May Jo Kim!]"));
     EXPECT_EQ(longPasteLength, 40000);
-    EXPECT_EQ(fileBytes(), optionsText("[Ann Lee May Jo!]", "Bo", "5", "5", "5"));
+    EXPECT_EQ(fileBytes(), optionsText("[Ann Lee May Jo Kim!]", "Bo", "5", "5", "5"));
 }
 
 TEST_F(SettingsDialogTest, AFileDeletedWhileRunningIsRecreatedAtTheNextShowing)

@@ -9,18 +9,28 @@
 #include <string>
 
 #include "file_test_support.h"
+#include "platform/safe_file.h"
 
 namespace {
 
 using file_test::readBytes;
 using file_test::writeBytes;
 
-// "message|code", or "created" when the file came to be.
+const std::string kNewContent = "[Options]\r\n";
+
+// "message|code", or what createFile gave.
 std::string creationOutcome(const std::string& path)
 {
     try {
-        platform::createEmptyFile(path);
-        return "created";
+        switch (platform::createFile(path, kNewContent)) {
+        case platform::Creation::Created:
+            return "created";
+        case platform::Creation::Existed:
+            return "existed";
+        case platform::Creation::WriteFailed:
+            return "write failed";
+        }
+        return "unknown";
     } catch (const platform::FileError& e) {
         return std::string(e.what()) + "|" + std::to_string(e.code);
     }
@@ -70,22 +80,24 @@ TEST_F(FileSystemTest, FileExistsOnlyForWhatIsNoDirectory)
     EXPECT_FALSE(platform::fileExists(dir / "missing/file"));
 }
 
-TEST_F(FileSystemTest, CreateEmptyFileMakesZeroBytesAndNeverTruncates)
+TEST_F(FileSystemTest, CreateFileWritesTheContentAndNeverReplaces)
 {
     const std::string path = dir / "Options.ini";
     EXPECT_EQ(creationOutcome(path), "created");
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(readBytes(path), kNewContent);
+    EXPECT_EQ(file_test::entriesOf(dir.path()), std::vector<std::string>{"Options.ini"});
 
-    writeBytes(path, "[Options]\r\n");
-    EXPECT_NE(creationOutcome(path), "created");
-    EXPECT_EQ(readBytes(path), "[Options]\r\n");
+    writeBytes(path, "score=1");
+    EXPECT_EQ(creationOutcome(path), "existed");
+    EXPECT_EQ(readBytes(path), "score=1");
+    EXPECT_EQ(file_test::entriesOf(dir.path()), std::vector<std::string>{"Options.ini"});
 }
 
-TEST_F(FileSystemTest, CreateEmptyFileFollowsADanglingLink)
+TEST_F(FileSystemTest, CreateFileFollowsADanglingLink)
 {
     std::filesystem::create_symlink("real.ini", dir / "Options.ini");
     EXPECT_EQ(creationOutcome(dir / "Options.ini"), "created");
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "real.ini"));
+    EXPECT_EQ(readBytes(dir / "real.ini"), kNewContent);
 }
 
 TEST_F(FileSystemTest, CreationFaultsGiveTheRuntimeErrors)
@@ -129,9 +141,9 @@ TEST_F(FileSystemTest, CreationWithNoDescriptorLeftIsTooManyOpenFiles)
         if (setrlimit(RLIMIT_NOFILE, &none) != 0)
             return std::string("setrlimit failed");
         try {
-            platform::createEmptyFile(path);
+            const platform::Creation creation = platform::createFile(path, kNewContent);
             setrlimit(RLIMIT_NOFILE, &saved);
-            return std::string("created");
+            return std::string(creation == platform::Creation::Created ? "created" : "not created");
         } catch (const platform::FileError& e) {
             setrlimit(RLIMIT_NOFILE, &saved);
             return std::string(e.what()) + "|" + std::to_string(e.code);

@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using file_test::readBytes;
 using file_test::statOf;
 using file_test::writeBytes;
@@ -127,7 +128,7 @@ struct WriteCase {
     std::string before;
     const char* section;
     const char* key;
-    const char* value;
+    std::string value;
     std::string after;
 };
 
@@ -177,6 +178,8 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValueOrAddsALine)
         {"empty value", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "", "[Options]\r\nname1=\r\n"},
         {"line breaks in the value become spaces", "[Options]\r\nname1=Ann\r\n", "Options", "name1", "a\r\n[x]\nb\rc",
          "[Options]\r\nname1=a  [x] b c\r\n"},
+        {"a NUL in the value becomes a space", "[Options]\r\nname1=Ann\r\n", "Options", "name1",
+         std::string("Ann\0Lee", 7), "[Options]\r\nname1=Ann Lee\r\n"},
         {"Windows-1251 bytes elsewhere stay", "[Options]\r\nname1=\xC8\xE3\xEE\r\nscore=1\r\n", "Options", "score", "2",
          "[Options]\r\nname1=\xC8\xE3\xEE\r\nscore=2\r\n"},
     };
@@ -185,6 +188,80 @@ TEST_F(ProfileFileTest, WriteChangesOnlyTheValueOrAddsALine)
         writeBytes(path, c.before);
         ASSERT_TRUE(platform::writeProfileString(path, c.section, c.key, c.value));
         EXPECT_EQ(readBytes(path), c.after);
+    }
+}
+
+// A file saved as "Unicode" by a Windows editor: UTF-16 after its byte-order
+// mark, in either order.
+std::string utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST_F(ProfileFileTest, ReadsUtf16FilesOfEitherOrder)
+{
+    const std::u16string longName(3000, u'Ж');
+    std::u16string manyPairs;
+    for (int i = 0; i < 1500; ++i)
+        manyPairs += u"\U0001F3BE";
+    const struct {
+        const char* what;
+        std::u16string text;
+        const char* key;
+        std::string expected;
+    } cases[] = {
+        {"Cyrillic names", u"[Options]\r\nname1=Игорь\r\nname2=Пётр\r\n", "name2", "Пётр"},
+        {"LF line ends and blanks", u"[ Options ]\n  name1 = 'Ann Lee' \n", "name1", "Ann Lee"},
+        {"a missing key", u"[Options]\r\nname2=Bob\r\n", "name1", "default"},
+        {"a value ends at a NUL", u"[Options]\r\nname1=Ann\0Lee\r\n"s, "name1", "Ann"},
+        {"a surrogate pair", u"[Options]\r\nname1=\U0001F3BE!\r\n", "name1", "\U0001F3BE!"},
+        {"a surrogate without its partner",
+         u"[Options]\r\nname1=a\xD800"
+         u"b\r\n"s,
+         "name1", "a\uFFFDb"},
+        {"2047 code units of a long value", u"[Options]\r\nname1=" + longName + u"\r\n", "name1", repeated("Ж", 2047)},
+        {"a pair that would pass 2047 units stays out", u"[Options]\r\nname1=" + manyPairs + u"\r\n", "name1",
+         repeated("\U0001F3BE", 1023)},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (bigEndian ? ", big-endian" : ", little-endian"));
+            writeBytes(path, utf16(c.text, bigEndian));
+            EXPECT_EQ(platform::readProfileString(path, "Options", c.key, "default"), c.expected);
+        }
+    }
+}
+
+TEST_F(ProfileFileTest, WritesUtf16FilesBackAsUtf16)
+{
+    const struct {
+        const char* what;
+        std::u16string before;
+        const char* key;
+        const char* value;
+        std::u16string after;
+    } cases[] = {
+        {"a value replaced", u"[Options]\r\nname1=Ann\r\nname2=Bob\r\n", "name1", "Игорь",
+         u"[Options]\r\nname1=Игорь\r\nname2=Bob\r\n"},
+        {"LF line ends stay", u"[Options]\nname1=Ann\nscore=3\n", "score", "10", u"[Options]\nname1=Ann\nscore=10\n"},
+        {"a missing key added", u"[Options]\r\nname1=Ann\r\n", "speed", "5", u"[Options]\r\nname1=Ann\r\nspeed=5\r\n"},
+        {"the mark alone", u"", "name1", "\U0001F3BE", u"[Options]\r\nname1=\U0001F3BE\r\n"},
+        {"a surrogate without its partner elsewhere stays", u"; a\xDC00\r\n[Options]\r\nname1=Ann\r\n"s, "name1", "Bo",
+         u"; a\xDC00\r\n[Options]\r\nname1=Bo\r\n"s},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << (bigEndian ? ", big-endian" : ", little-endian"));
+            writeBytes(path, utf16(c.before, bigEndian));
+            ASSERT_TRUE(platform::writeProfileString(path, "Options", c.key, c.value));
+            EXPECT_EQ(readBytes(path), utf16(c.after, bigEndian));
+        }
     }
 }
 
@@ -247,6 +324,30 @@ TEST_F(ProfileFileTest, ReadOnlyFileFailsAndStaysUntouched)
     EXPECT_EQ(outcome, "Ann|Unable to write to " + path);
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(entries(), std::vector<std::string>{"Options.ini"});
+}
+
+// The read-only attribute of a Windows file refuses every user: a file
+// without write bits is not written, even by root, who could open it.
+TEST_F(ProfileFileTest, FileWithoutWriteBitsIsReadOnlyForEveryone)
+{
+    const struct {
+        mode_t mode;
+        bool written;
+    } cases[] = {{0444, false}, {0400, false}, {0000, false}, {0200, true}, {0604, true}, {0460, true}};
+    const std::string before = "[Options]\r\nname1=Ann\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::oct << c.mode);
+        writeBytes(path, before);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const bool ownerMayWrite = (c.mode & 0200) != 0;
+        if (!ownerMayWrite || file_test::runningAsRoot()) {
+            EXPECT_EQ(platform::writeProfileString(path, "Options", "name1", "Bob"), c.written);
+            EXPECT_EQ(readBytes(path), c.written ? "[Options]\r\nname1=Bob\r\n" : before);
+            EXPECT_EQ(statOf(path).st_mode & 07777, c.mode);
+            EXPECT_EQ(entries(), std::vector<std::string>{"Options.ini"});
+        }
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    }
 }
 
 TEST_F(ProfileFileTest, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace)

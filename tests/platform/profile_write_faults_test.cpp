@@ -23,10 +23,8 @@ namespace platform {
 void PrintTo(WriteStep step, std::ostream* out)
 {
     static const char* const names[] = {
-        "CreateFile",        "WriteNewFile",     "FlushNewFile",   "CloseNewFile",   "CreateTemporary",
-        "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "CloseTemporary",
-        "RenameTemporary",   "FlushDirectory",   "ReserveSpace",   "WriteTail",      "WriteOverlap",
-        "TruncateFile",      "FlushFile",
+        "CreateTemporary", "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "PlaceNewFile",
+        "RenameTemporary", "FlushDirectory",    "GrowFile",         "WriteChange",    "TruncateFile",   "FlushFile",
     };
     *out << names[static_cast<int>(step)];
 }
@@ -47,6 +45,10 @@ struct FaultPlan {
     std::vector<WriteStep> reached;
     std::optional<WriteStep> failing;
     int error = 0;
+    // When set, the file's bytes as each step begins, as a kill then would
+    // leave them; none where there is no file.
+    const std::string* watched = nullptr;
+    std::vector<std::optional<std::string>> seen;
 };
 
 FaultPlan plan;
@@ -55,6 +57,9 @@ int faultsInjected = 0;
 int followPlan(WriteStep step)
 {
     plan.reached.push_back(step);
+    if (plan.watched != nullptr)
+        plan.seen.push_back(std::filesystem::exists(*plan.watched) ? std::optional(readBytes(*plan.watched))
+                                                                   : std::nullopt);
     if (plan.failing != step)
         return 0;
     ++faultsInjected;
@@ -136,14 +141,13 @@ struct Scenario {
 // clang-format off
 const Scenario kScenarios[] = {
     {"a new file", Way::Create, "Ann",
-     {WriteStep::CreateFile, WriteStep::WriteNewFile, WriteStep::FlushNewFile, WriteStep::CloseNewFile}},
+     {WriteStep::CreateTemporary, WriteStep::WriteTemporary, WriteStep::FlushTemporary, WriteStep::PlaceNewFile,
+      WriteStep::FlushDirectory}},
     {"replaced by a renamed copy", Way::Rename, "Annabel",
      {WriteStep::CreateTemporary, WriteStep::SetTemporaryMode, WriteStep::WriteTemporary, WriteStep::FlushTemporary,
-      WriteStep::CloseTemporary, WriteStep::RenameTemporary, WriteStep::FlushDirectory}},
-    {"growing in place", Way::InPlace, "Annabel",
-     {WriteStep::ReserveSpace, WriteStep::WriteTail, WriteStep::WriteOverlap, WriteStep::FlushFile}},
-    {"shrinking in place", Way::InPlace, "Al",
-     {WriteStep::ReserveSpace, WriteStep::WriteOverlap, WriteStep::TruncateFile, WriteStep::FlushFile}},
+      WriteStep::RenameTemporary, WriteStep::FlushDirectory}},
+    {"growing in place", Way::InPlace, "Annabel", {WriteStep::GrowFile, WriteStep::WriteChange, WriteStep::FlushFile}},
+    {"shrinking in place", Way::InPlace, "Al", {WriteStep::WriteChange, WriteStep::TruncateFile, WriteStep::FlushFile}},
 };
 // clang-format on
 
@@ -164,13 +168,13 @@ TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
 {
     for (const auto& s : kScenarios) {
         for (const WriteStep step : s.steps) {
-            // After the rename the file is new already; see the next test.
+            // After the new file is in place; see the next test.
             if (step == WriteStep::FlushDirectory)
                 continue;
             SCOPED_TRACE(::testing::Message() << s.what << ", failing " << ::testing::PrintToString(step));
             const std::vector<std::string> entries = prepare(s.way);
             const ino_t inode = s.way == Way::Create ? 0 : statOf(path).st_ino;
-            plan = {{}, step, EIO};
+            plan = {{}, step, EIO, nullptr, {}};
 
             EXPECT_EQ(writeName1(s.value), "Unable to write to " + path);
 
@@ -190,6 +194,33 @@ TEST_F(ProfileWriteFaultTest, FailureAtAnyStepLeavesTheFileAsItWas)
     }
 }
 
+// What a kill leaves at any step: no file before a new one is in place, and
+// otherwise the old text or the new one, perhaps with blanks after it, which
+// readers skip.
+TEST_F(ProfileWriteFaultTest, AKillAtAnyStepLeavesTheOldTextOrTheNew)
+{
+    for (const auto& s : kScenarios) {
+        SCOPED_TRACE(s.what);
+        prepare(s.way);
+        plan = {};
+        plan.watched = &path;
+        EXPECT_EQ(writeName1(s.value), "written");
+        ASSERT_EQ(plan.seen.size(), s.steps.size());
+        for (std::size_t i = 0; i < plan.seen.size(); ++i) {
+            SCOPED_TRACE(::testing::PrintToString(s.steps[i]));
+            if (!plan.seen[i]) {
+                EXPECT_EQ(s.way, Way::Create) << "the file was missing";
+                continue;
+            }
+            std::string text = *plan.seen[i];
+            while (text.ends_with(' '))
+                text.pop_back();
+            EXPECT_TRUE((s.way != Way::Create && text == kBefore) || text == after(s.way, s.value))
+                << ::testing::PrintToString(*plan.seen[i]);
+        }
+    }
+}
+
 // Failures that change only how the content gets there, or come once it is.
 TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
 {
@@ -200,9 +231,8 @@ TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
         int error;
         bool replaced;  // false: rewritten in place
     } cases[] = {
-        {"the directory is not flushed after the rename", Way::Rename, WriteStep::FlushDirectory, EIO, true},
-        {"the directory takes no new file", Way::Rename, WriteStep::CreateTemporary, EROFS, false},
-        {"the file system reserves no space", Way::InPlace, WriteStep::ReserveSpace, EOPNOTSUPP, false},
+        {"the folder is not flushed after the rename", Way::Rename, WriteStep::FlushDirectory, EIO, true},
+        {"the folder takes no new file", Way::Rename, WriteStep::CreateTemporary, EROFS, false},
         {"the copy cannot get the file's group", Way::OtherGroup, WriteStep::SetTemporaryGroup, EPERM, false},
     };
     for (const auto& c : cases) {
@@ -213,7 +243,7 @@ TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
         }
         const std::vector<std::string> entries = prepare(c.way);
         const struct stat before = statOf(path);
-        plan = {{}, c.step, c.error};
+        plan = {{}, c.step, c.error, nullptr, {}};
 
         EXPECT_EQ(writeName1("Annabel"), "written");
 

@@ -37,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxValueCharacters = 2047;
+// The largest file read as an options file.
 constexpr std::size_t kOneMegabyte = 1 << 20;
 
 // What stands at Options.ini when the game starts.
@@ -523,7 +524,7 @@ void addNames(std::vector<Start>& starts)
 void addLongLines(std::vector<Start>& starts)
 {
     const std::size_t lengths[] = {kMaxValueCharacters - 1, kMaxValueCharacters, kMaxValueCharacters + 1, 5000,
-                                   kOneMegabyte};
+                                   kOneMegabyte - kFirstStartFile.size()};
     for (std::size_t length : lengths) {
         const std::size_t shown = std::min(length, kMaxValueCharacters);
         starts.push_back({"name2 of " + std::to_string(length) + " bytes", Entry::File,
@@ -549,11 +550,23 @@ void addLongLines(std::vector<Start>& starts)
                       {}});
     starts.push_back(
         {"a 3000-byte key", Entry::File, std::string(kFirstStartFile) + std::string(3000, 'k') + "=1\r\n", {}});
+    // Comment lines that fill the megabyte with the options at its end.
+    const std::string comment = "; a comment line of the kind people add by hand\r\n";
     std::string comments;
-    while (comments.size() < kOneMegabyte)
-        comments += "; a comment line of the kind people add by hand\r\n";
+    while (comments.size() + comment.size() + kFirstStartFile.size() <= kOneMegabyte)
+        comments += comment;
+    comments.resize(kOneMegabyte - kFirstStartFile.size() - 2, ';');
+    comments += "\r\n";
     starts.push_back({"a megabyte of comments, then the options", Entry::File, comments + std::string(kFirstStartFile),
                       [](const Outcome& outcome, Faults& faults) { expectLoaded(outcome, kDefaultLoad, faults); }});
+    // A byte more and the file is too large to be an options file: it reads
+    // as none, so the start-up load finds no ball speed.
+    starts.push_back({"a byte over a megabyte", Entry::File, ";" + comments + std::string(kFirstStartFile),
+                      [](const Outcome& outcome, Faults& faults) {
+                          faults.expectEqual(outcome.errors,
+                                             std::vector<std::string>{"'' is not a valid integer value."}, "errors");
+                          expectLoaded(outcome, expectedLoad({{{"", {}}, {"", {}}, {"", {}}}}), faults);
+                      }});
     starts.push_back({"a megabyte of empty lines", Entry::File, std::string(kOneMegabyte, '\n'), {}});
 }
 
