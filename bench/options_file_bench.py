@@ -55,8 +55,16 @@ def million_lines(path):
         f.write(b"\n" * 1000000 + DEFAULT_OPTIONS)
 
 
+def one_line_of_brackets(path):
+    """A line of a million '[' before the options: one line that looks like
+    the start of a header at every byte."""
+    with open(path, "wb") as f:
+        f.write(b"x=" + b"[" * 1000000 + b"\r\n" + DEFAULT_OPTIONS)
+
+
 FILES = [("the default file", default_file), ("a sparse 4 GiB file", sparse_4_gib),
-         ("a 200 MB file", dense_200_mb), ("a million-line file", million_lines)]
+         ("a 200 MB file", dense_200_mb), ("a million-line file", million_lines),
+         ("a line of a million '['", one_line_of_brackets)]
 
 
 def seconds_to_first_window(server, client, quov, directory):

@@ -62,19 +62,23 @@ public:
 
     // The first header of the section, if any. Only a line whose first
     // byte past its blanks is '[' can be a header, so the search goes from
-    // one '[' to the next rather than line by line.
+    // the first '[' of one line to that of a later line rather than line by
+    // line; the other '[' of a line are never looked at, so that a long
+    // line of them costs no more than its reading.
     std::optional<ParsedLine> findSection(std::string_view section) const
     {
-        for (std::size_t bracket = content_.find('[', firstLine_); bracket != std::string_view::npos;
-             bracket = content_.find('[', bracket + 1)) {
+        std::size_t bracket = content_.find('[', firstLine_);
+        while (bracket != std::string_view::npos) {
             const std::size_t newline = content_.rfind('\n', bracket);
             const std::size_t begin =
                 (newline == std::string_view::npos || newline < firstLine_) ? firstLine_ : newline + 1;
-            if (!trim(content_.substr(begin, bracket - begin)).empty())
-                continue;
-            const ParsedLine line = lineAt(begin);
-            if (line.kind == LineKind::Section && equalIgnoringCase(line.name, section))
-                return line;
+            if (trim(content_.substr(begin, bracket - begin)).empty()) {
+                const ParsedLine line = lineAt(begin);
+                if (line.kind == LineKind::Section && equalIgnoringCase(line.name, section))
+                    return line;
+            }
+            const std::size_t lineEnd = content_.find('\n', bracket);
+            bracket = lineEnd == std::string_view::npos ? lineEnd : content_.find('[', lineEnd + 1);
         }
         return std::nullopt;
     }
