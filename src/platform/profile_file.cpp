@@ -46,12 +46,6 @@ bool createProfileFile(const std::string& path, const std::string& text)
     throw unableToWrite(path);
 }
 
-std::string IniFile::readString(const std::string& section, const std::string& key,
-                                const std::string& defaultValue) const
-{
-    return readProfileString(fileName_, section, key, defaultValue);
-}
-
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value)
 {
     if (!writeProfileString(fileName_, section, key, value))

@@ -28,16 +28,15 @@ bool writeProfileString(const std::string& path, const std::string& section, con
 // written, which leaves no file.
 bool createProfileFile(const std::string& path, const std::string& text);
 
-// The profile-file object of the options code: opening it only stores the
-// path. Every write is on disk when writeString returns, so releasing the
-// object has nothing left to flush, however the operation ends.
+// The profile-file object of the options writes (their reads take the text
+// once, with readProfileText): opening it only stores the path. Every write
+// is on disk when writeString returns, so releasing the object has nothing
+// left to flush, however the operation ends.
 class IniFile {
 public:
     explicit IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
-
-    std::string readString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
 
     // Throws IniWriteError "Unable to write to <path>" when the write fails.
     void writeString(const std::string& section, const std::string& key, const std::string& value);

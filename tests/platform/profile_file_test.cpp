@@ -277,7 +277,7 @@ TEST_F(ProfileFileTest, WrittenValuesReadBack)
     for (const char* value : values) {
         SCOPED_TRACE(value);
         ini.writeString("Options", "name1", value);
-        EXPECT_EQ(ini.readString("Options", "name1", "default"), value);
+        EXPECT_EQ(platform::readProfileString(path, "Options", "name1", "default"), value);
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(ProfileFileTest, ReadOnlyFileFailsAndStaysUntouched)
 
     const std::string outcome = file_test::runUnprivileged([&] {
         platform::IniFile ini(path);
-        const std::string read = ini.readString("Options", "name1", "default");
+        const std::string read = platform::readProfileString(path, "Options", "name1", "default");
         try {
             ini.writeString("Options", "name1", "Bob");
             return read + "|written";
