@@ -17,7 +17,7 @@ constexpr std::chrono::milliseconds kPollInterval{10};
 
 }  // namespace
 
-bool lockWithin(int fd, FolderLock::Mode mode, std::chrono::milliseconds wait)
+LockOutcome lockWithin(int fd, FolderLock::Mode mode, std::chrono::milliseconds wait)
 {
     const int operation = (mode == FolderLock::Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -25,18 +25,19 @@ bool lockWithin(int fd, FolderLock::Mode mode, std::chrono::milliseconds wait)
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            return true;
+            return LockOutcome::Refused;
         if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+            return LockOutcome::TimedOut;
         std::this_thread::sleep_for(kPollInterval);
     }
-    return true;
+    return LockOutcome::Held;
 }
 
 FolderLock::FolderLock(const std::string& path, Mode mode, std::chrono::milliseconds wait)
     : folder_(open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
-    timedOut_ = folder_ >= 0 && !lockWithin(folder_, mode, wait);
+    if (folder_ >= 0)
+        outcome_ = lockWithin(folder_, mode, wait);
 }
 
 FolderLock::~FolderLock()

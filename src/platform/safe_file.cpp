@@ -188,10 +188,12 @@ void flushFolder(int folder)
 
 // Removes the temporaries of the target's dead writers: those whose lock
 // can be taken. Runs under the folder's exclusive lock.
-void removeDeadTemporaries(int folder, const std::string& target)
+void removeDeadTemporaries(const FolderLock& lock, const std::string& target)
 {
-    if (folder < 0)
+    // Only the folder's lock keeps a live writer's new temporary out of sight.
+    if (!lock.held())
         return;
+    const int folder = lock.folder();
     DIR* listing = fdopendir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listing == nullptr)
         return;
@@ -336,7 +338,7 @@ std::optional<std::string> readRegularFile(const std::string& path)
     const FolderLock lock(target, FolderLock::Mode::Shared);
     // Non-blocking, so that a FIFO in the file's place cannot hang the game.
     const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.valid() && lock.folder() < 0)
+    if (file.valid() && !lock.held())
         lockWithin(file.get(), FolderLock::Mode::Shared);
     struct stat info {};
     if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
@@ -352,7 +354,7 @@ Creation createFile(const std::string& path, std::string_view content)
     const FolderLock lock(target, FolderLock::Mode::Exclusive);
     if (lock.timedOut())
         return Creation::WriteFailed;
-    removeDeadTemporaries(lock.folder(), target);
+    removeDeadTemporaries(lock, target);
     const NewFileOutcome outcome = createBeside(target, lock.folder(), content);
     switch (outcome.result) {
     case NewFile::Created:
@@ -373,7 +375,7 @@ bool replaceFileContent(const std::string& path, const std::function<EditedConte
     const FolderLock lock(target, FolderLock::Mode::Exclusive);
     if (lock.timedOut())
         return false;
-    removeDeadTemporaries(lock.folder(), target);
+    removeDeadTemporaries(lock, target);
     // Opening for writing is the writability test: a read-only file fails
     // here, before anything is touched.
     const FileDescriptor file(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
@@ -386,7 +388,7 @@ bool replaceFileContent(const std::string& path, const std::function<EditedConte
     }
     // Without the folder's lock, the file's own serialises the rewrites in
     // place, the only writes that could mix; renames replace whole files.
-    if (lock.folder() < 0 && !lockWithin(file.get(), FolderLock::Mode::Exclusive))
+    if (!lock.held() && lockWithin(file.get(), FolderLock::Mode::Exclusive) == LockOutcome::TimedOut)
         return false;
     struct stat info {};
     // Root may open a file without write bits, but it is read-only for all.

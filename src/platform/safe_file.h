@@ -13,16 +13,17 @@ namespace platform {
 inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 // Every function here works under the lock of the file's folder
-// (folder_lock.h; the file's own where the folder cannot be opened): a read
-// shared, after a bounded wait for a writer, and
-// reading anyway once the wait is over; a write exclusive, failing when
-// another copy of the game kept the lock for the whole wait. Links are
-// followed to the file they name.
+// (folder_lock.h; the file's own where the folder cannot be opened or
+// locked): a read shared, after a bounded wait for a writer, and reading
+// anyway once the wait is over; a write exclusive, failing when another copy
+// of the game kept the lock for the whole wait. Links are followed to the
+// file they name.
 //
 // New content is written to a temporary beside the file first: a hidden
 // ".<name>.XXXXXX", created and locked by its writer under the folder's
 // lock. A temporary whose lock can be taken belongs to a writer that died,
-// and each write removes such leftovers before it starts.
+// and each write that holds the folder's lock removes such leftovers before
+// it starts.
 
 // The whole content of a regular file of at most kMaxFileBytes; none when the
 // path names no regular file, a larger one, or one that cannot be read. Never

@@ -84,11 +84,14 @@ TEST_F(SafeFileTest, FolderLockWaitsOnlyForWhatConflicts)
         ASSERT_TRUE(c.held == 0 || other.lock(c.held));
         const FolderLock lock(path, c.wanted, kShortWait);
         EXPECT_EQ(lock.timedOut(), c.timedOut);
+        EXPECT_EQ(lock.held(), !c.timedOut);
         EXPECT_GE(lock.folder(), 0);
     }
-    // Where the folder cannot be opened there is no lock to wait for.
+    // Where the folder cannot be opened there is no lock to wait for, and
+    // none is held.
     const FolderLock nowhere(dir / "missing/Options.ini", FolderLock::Mode::Exclusive, kShortWait);
     EXPECT_FALSE(nowhere.timedOut());
+    EXPECT_FALSE(nowhere.held());
     EXPECT_LT(nowhere.folder(), 0);
 }
 
