@@ -447,6 +447,9 @@ class TilingTest(WindowManagerTestCase):
 if __name__ == "__main__":
     game_test.GAME = os.path.abspath(sys.argv.pop(1))
     WINDOW_MANAGER = sys.argv.pop(1)
+    if WINDOW_MANAGER not in WINDOW_MANAGERS:
+        sys.exit(f"wm_test.py: no window manager {WINDOW_MANAGER!r} in the table; "
+                 f"one of: {', '.join(WINDOW_MANAGERS)}")
     manager = WINDOW_MANAGERS[WINDOW_MANAGER]
     missing = manager.optional and not shutil.which(manager.program)
     reason = f"{manager.program} is not installed" if missing else manager.lacking()
