@@ -244,6 +244,10 @@ class FrozenTest(WindowManagerTestCase):
 
         self.close_modal(modal, way)
         self.steers_at_once()
+        # A resize refused meanwhile is not applied once the limits are gone,
+        # as mutter would apply the last one it held back.
+        self.assertEqual(wait_stable(lambda: still()[0], 5, "the main window's size", settle=1.0),
+                         before[0])
 
 
 class FocusAfterModalTest(WindowManagerTestCase):
