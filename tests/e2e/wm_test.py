@@ -154,23 +154,23 @@ class WindowManagerTestCase(GameTestCase):
             self.x.tap(KEY_S)
             return wait_for(lambda: next(iter(self.x.visible(APPLICATION_TITLE)), None), 15,
                             "the win announcement")
-        if which == "rules":
+        if which in ("rules", "settings"):
             self.x.with_alt(KEY_O)
-            self.popup(before)
-            self.x.tap(KEY_R)
-            return self.settled(self.x.wait_window(APPLICATION_TITLE), "the rules")
-        if which == "settings":
-            self.x.with_alt(KEY_O)
-            self.popup(before)
-            self.x.tap(KEY_S)
-            return self.settled(self.x.wait_window(SETTINGS_TITLE), "the dialog")
-        # Away from where the screen opens, so that it opens under no pointer.
-        self.x.point(0, 0)
+            menu = self.popup(before)
+            self.x.tap(KEY_R if which == "rules" else KEY_S)
+            # The drop-down carries the application title too.
+            wait_for(lambda: menu.id not in [w.id for w in self.x.visible()], 5,
+                     "the menu to close")
+            title = APPLICATION_TITLE if which == "rules" else SETTINGS_TITLE
+            return self.settled(self.x.wait_window(title), f"the {which}")
         if self.manager.tiling:
-            # i3 keeps Alt+A for itself: About is the bar's third title.
+            # i3 keeps Alt+A for itself: About is the bar's third title, far
+            # from where the screen opens.
             self.click_bar_title(2)
-            self.x.point(0, 0)
         else:
+            # Away from where the screen opens, so that it opens under no
+            # pointer.
+            self.x.point(0, 0)
             self.x.with_alt(KEY_A)
         return self.settled(self.x.wait_window(ABOUT_TITLE), "the About screen")
 
