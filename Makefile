@@ -5,6 +5,10 @@ CMAKE_FLAGS ?=
 # and the libFuzzer targets.
 SANITIZE_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 60
+# CTest runs as many tests at once as the machine has cores; every end-to-end
+# test has an X server of its own, and a test that cannot share the machine
+# says so with RUN_SERIAL.
+JOBS ?= $(shell nproc)
 SANITIZE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	-DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF
@@ -48,7 +52,7 @@ run:
 	$(BUILD_DIR)/src/shell/quov
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 sanitize-build:
 	scripts/install-deps reliability
@@ -59,7 +63,7 @@ sanitize-build:
 # of the ordinary tree under valgrind.
 sanitize: sanitize-build build
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
-	    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel 4 -LE e2e
+	    UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -LE e2e
 	scripts/memcheck $(BUILD_DIR)
 
 fuzz: sanitize-build

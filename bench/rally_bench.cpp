@@ -11,10 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/controls.h"
 #include "rally_meter.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "toolkit/controls.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace {
 const QObject* matchTimerOf(const MainWindow& window)
 {
     for (const QTimer* timer : window.findChildren<QTimer*>()) {
-        if (dynamic_cast<const platform::PreciseTimer*>(timer))
+        if (dynamic_cast<const toolkit::PreciseTimer*>(timer))
             return timer;
     }
     return nullptr;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Start-up's steps, for the README's breakdown.
+"""Start-up's steps, for the start-up breakdown in docs/benchmarks.md.
 
 Runs one or more quov binaries built with -DQUOV_STARTUP_MARKS=ON under a
 private Xvfb, for a first start in an empty folder and for a start beside an

@@ -7,7 +7,7 @@
 # PATH, and `debian`, which only the package takes: the same two in games/,
 # as Debian's policy wants for a game, with the copyright file and the
 # changelog. Everything else (the desktop entry, icons, metainfo, manual
-# pages and README) is in both.
+# pages, README and options-file page) is in both.
 
 # The game and its launcher.
 install(TARGETS quov RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
@@ -32,7 +32,9 @@ add_custom_target(quov_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${PROJECT_BINARY_DIR}/quov.6.gz ${PROJECT_BINARY_DIR}/quov-launcher.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md DESTINATION ${QUOV_DOC_DIR})
-install(FILES docs/screenshot.png DESTINATION ${QUOV_DOC_DIR}/docs)
+# The README's screenshot and the page it links for players, where its links
+# find them; the developers' pages stay in the source tree.
+install(FILES docs/screenshot.png docs/options-file.md DESTINATION ${QUOV_DOC_DIR}/docs)
 install(FILES cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${QUOV_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
 

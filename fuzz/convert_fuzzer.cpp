@@ -28,8 +28,8 @@
 #include "fuzz_support.h"
 #include "match/match.h"
 #include "options/loads.h"
-#include "platform/convert.h"
-#include "platform/errors.h"
+#include "vocabulary/convert.h"
+#include "vocabulary/errors.h"
 
 namespace {
 
@@ -82,11 +82,11 @@ void checkConversion(const std::string& text)
 {
     const auto expected = expectedValue(text);
     try {
-        const int32_t value = platform::parseInteger(text);
+        const int32_t value = vocabulary::parseInteger(text);
         fuzz::require(expected == value, "parseInteger read another number than the text holds");
-        fuzz::require(platform::parseInteger(platform::integerText(value)) == value,
+        fuzz::require(vocabulary::parseInteger(vocabulary::integerText(value)) == value,
                       "integerText printed a text that converts to another number");
-    } catch (const platform::NotAnIntegerError& error) {
+    } catch (const vocabulary::NotAnIntegerError& error) {
         fuzz::require(!expected, "parseInteger rejected a number");
         fuzz::require(error.what() == notAnIntegerMessage(text), "the conversion error has another text");
     }
@@ -179,7 +179,7 @@ void checkLoad(const std::string& text, uint64_t hash)
             loaded.options.loadAfterSettings();
         else
             loaded.options.loadAtStartup();
-    } catch (const platform::NotAnIntegerError& failure) {
+    } catch (const vocabulary::NotAnIntegerError& failure) {
         error = failure.what();
     }
     const match::MatchState& state = loaded.match.state();

@@ -20,8 +20,8 @@
 
 #include "expected_options.h"
 #include "fuzz_support.h"
-#include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "storage/encoding.h"
+#include "storage/profile_file.h"
 
 namespace {
 
@@ -109,8 +109,8 @@ uint64_t nextHash(uint64_t hash)
 void checkRead(const std::string& path, bool fileIsUtf8, const std::string& section, const std::string& key,
                const std::string& defaultValue)
 {
-    const std::string value = platform::readProfileString(path, section, key, defaultValue);
-    fuzz::require(platform::isValidUtf8(value), "a read returned text that is not UTF-8");
+    const std::string value = storage::readProfileString(path, section, key, defaultValue);
+    fuzz::require(storage::isValidUtf8(value), "a read returned text that is not UTF-8");
     fuzz::require(value.find('\0') == std::string::npos, "a read returned a NUL byte");
     fuzz::require(expected_options::charactersIn(value) <= kBufferLimit, "a read returned more than 2047 characters");
     if (fileIsUtf8)
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static const std::string path = fuzz::ScratchDir::get() / "Options.ini";
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     fuzz::writeFileBytes(path, content);
-    const bool fileIsUtf8 = platform::isValidUtf8(content);
+    const bool fileIsUtf8 = storage::isValidUtf8(content);
 
     const auto& defaults = lookupDefaults();
     uint64_t hash = fuzz::hashOf(content);
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // The reader ends a section name at its first ']', so this name never
     // matches a header and the read falls back to the default.
     const std::string& defaultValue = pickDefault();
-    const std::string fallback = platform::readProfileString(path, "no]such", "name1", defaultValue);
+    const std::string fallback = storage::readProfileString(path, "no]such", "name1", defaultValue);
     fuzz::require(fallback.size() <= kBufferLimit, "a default came back longer than 2047 bytes");
     fuzz::require(std::string_view(defaultValue).starts_with(fallback), "a missing section did not give the default");
     return 0;

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/encoding.h"
-#include "platform/profile_file.h"
+#include "storage/encoding.h"
+#include "storage/profile_file.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool gameCanWrite(std::string_view value)
         return false;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return false;
-    return value.size() <= kMaxValueBytes && platform::isValidUtf8(value);
+    return value.size() <= kMaxValueBytes && storage::isValidUtf8(value);
 }
 
 // The writer turns line breaks and NULs into spaces so that they cannot add
@@ -194,19 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string oldContent = input.ConsumeRemainingBytesAsString();
 
     fuzz::writeFileBytes(path, oldContent);
-    fuzz::require(platform::writeProfileString(path, section, key, value), "a write to a writable file failed");
+    fuzz::require(storage::writeProfileString(path, section, key, value), "a write to a writable file failed");
 
-    const auto utf16 = platform::utf16OrderOf(oldContent);
+    const auto utf16 = storage::utf16OrderOf(oldContent);
     // The text as the writer edits it: UTF-16 as UTF-8.
-    const auto asText = [&](const std::string& bytes) { return utf16 ? platform::utf16ToUtf8(bytes, *utf16) : bytes; };
+    const auto asText = [&](const std::string& bytes) { return utf16 ? storage::utf16ToUtf8(bytes, *utf16) : bytes; };
     const auto throughFile = [&](const std::string& text) {
-        return utf16 ? platform::utf16ToUtf8(platform::utf8ToUtf16(text, *utf16), *utf16) : text;
+        return utf16 ? storage::utf16ToUtf8(storage::utf8ToUtf16(text, *utf16), *utf16) : text;
     };
     const std::string lineSection = throughFile(onOneLine(section));
     const std::string lineValue = throughFile(onOneLine(value));
     const std::string keyLine = throughFile(onOneLine(key)) + "=" + lineValue + "\r\n";
     const std::string newContent = fuzz::readFileBytes(path);
-    fuzz::require(utf16 == platform::utf16OrderOf(newContent), "the write changed the file's encoding");
+    fuzz::require(utf16 == storage::utf16OrderOf(newContent), "the write changed the file's encoding");
     fuzz::require(onlyTheWrittenLineChanged(asText(oldContent), asText(newContent), lineSection, keyLine, lineValue),
                   "the write changed more than the one line of its key");
 
@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return 0;
     // Differs from every value, so that a missing key shows.
     const std::string missing = value + "#";
-    const std::string readBack = platform::readProfileString(path, section, key, missing);
+    const std::string readBack = storage::readProfileString(path, section, key, missing);
     if (gameCanWrite(value)) {
         fuzz::require(readBack == value, "a value the game writes did not read back unchanged");
         return 0;
@@ -222,10 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (utf16)
         return 0;
     unlink(alonePath.c_str());
-    fuzz::require(platform::writeProfileString(alonePath, section, key, value), "a write creating a file failed");
+    fuzz::require(storage::writeProfileString(alonePath, section, key, value), "a write creating a file failed");
     fuzz::require(fuzz::readFileBytes(alonePath) == "[" + section + "]\r\n" + keyLine,
                   "a new file does not hold just the section and the key line");
-    fuzz::require(readBack == platform::readProfileString(alonePath, section, key, missing),
+    fuzz::require(readBack == storage::readProfileString(alonePath, section, key, missing),
                   "a value read back otherwise than from a file of its own");
     return 0;
 }

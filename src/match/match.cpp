@@ -1,7 +1,7 @@
 #include "match/match.h"
 
 #include "match/wrap.h"
-#include "platform/convert.h"
+#include "vocabulary/convert.h"
 
 namespace match {
 namespace {
@@ -133,8 +133,8 @@ void Match::announceIfWon(WinAnnouncer& announcer, int32_t score, const std::str
         return;
     // Ticks that arrive while the message is open must find play stopped.
     state_.running = false;
-    announcer.announceWin("Победил " + name + "!\r\n" + "Счет: " + platform::integerText(state_.score1) + ":"
-                          + platform::integerText(state_.score2));
+    announcer.announceWin("Победил " + name + "!\r\n" + "Счет: " + vocabulary::integerText(state_.score1) + ":"
+                          + vocabulary::integerText(state_.score2));
     serveBall();
 }
 

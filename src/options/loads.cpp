@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "options/options_file.h"
-#include "platform/convert.h"
+#include "vocabulary/convert.h"
 
 namespace options {
 namespace {
@@ -22,7 +22,7 @@ int8_t lowByte(int32_t value)
 
 int8_t byteOf(const std::string& text)
 {
-    return lowByte(platform::parseInteger(text));
+    return lowByte(vocabulary::parseInteger(text));
 }
 
 int8_t inPlayRange(int8_t value)

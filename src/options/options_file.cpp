@@ -1,9 +1,9 @@
 #include "options/options_file.h"
 
-#include "platform/convert.h"
-#include "platform/file_system.h"
-#include "platform/ini_text.h"
-#include "platform/profile_file.h"
+#include "storage/file_system.h"
+#include "storage/ini_text.h"
+#include "storage/profile_file.h"
+#include "vocabulary/convert.h"
 
 namespace options {
 namespace {
@@ -26,7 +26,7 @@ std::string fileWith(const OptionTexts& options)
 {
     std::string text;
     for (const OptionKey& option : kKeys)
-        text = platform::withIniValue(text, kSection, option.key, options.*option.text);
+        text = storage::withIniValue(text, kSection, option.key, options.*option.text);
     return text;
 }
 
@@ -34,18 +34,18 @@ std::string fileWith(const OptionTexts& options)
 
 OptionTexts defaultOptions()
 {
-    const std::string number = platform::integerText(kDefaultSetting);
+    const std::string number = vocabulary::integerText(kDefaultSetting);
     return {"Player1", "Player2", number, number, number};
 }
 
 std::string optionsPath()
 {
-    return platform::currentDirectory() + "/Options.ini";
+    return storage::currentDirectory() + "/Options.ini";
 }
 
 bool createOptionsFile(const std::string& path, const OptionTexts& options)
 {
-    return !platform::fileExists(path) && platform::createProfileFile(path, fileWith(options));
+    return !storage::fileExists(path) && storage::createProfileFile(path, fileWith(options));
 }
 
 void ensureDefaultOptionsFile(const std::string& path)
@@ -56,10 +56,10 @@ void ensureDefaultOptionsFile(const std::string& path)
 OptionTexts readOptions(const std::string& path, const OptionTexts& defaults)
 {
     // One look at the file under one lock serves the five reads.
-    const std::string text = platform::readProfileText(path);
+    const std::string text = storage::readProfileText(path);
     OptionTexts read;
     for (const OptionKey& option : kKeys)
-        read.*option.text = platform::iniValue(text, kSection, option.key, defaults.*option.text);
+        read.*option.text = storage::iniValue(text, kSection, option.key, defaults.*option.text);
     return read;
 }
 
@@ -67,7 +67,7 @@ void writeOptions(const std::string& path, const OptionTexts& options)
 {
     if (createOptionsFile(path, options))
         return;
-    platform::IniFile ini(path);
+    storage::IniFile ini(path);
     for (const OptionKey& option : kKeys)
         ini.writeString(kSection, option.key, options.*option.text);
 }

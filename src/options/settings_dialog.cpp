@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "options/options_file.h"
-#include "platform/controls.h"
-#include "platform/convert.h"
-#include "platform/handler_guard.h"
+#include "toolkit/controls.h"
+#include "toolkit/handler_guard.h"
+#include "vocabulary/convert.h"
 
 namespace {
 
@@ -93,12 +93,12 @@ QLineEdit* makeEdit(QWidget* parent, int left, int top)
 // match, which keeps only its low byte, plays it as 7.
 int sliderPosition(const std::string& text)
 {
-    return options::withinSettings(platform::parseInteger(text));
+    return options::withinSettings(vocabulary::parseInteger(text));
 }
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
+SettingsDialog::SettingsDialog(const toolkit::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -109,9 +109,9 @@ SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : M
     setPalette(face);
     setAutoFillBackground(true);
 
-    const QFont labelFont = platform::makeFont(QStringLiteral("Courier New"), 15, true);
+    const QFont labelFont = toolkit::makeFont(QStringLiteral("Courier New"), 15, true);
     const auto addLabel = [&](int left, int top, const QString& text) {
-        auto* label = new platform::Label(this, left, top, text, labelFont, kLabelColour);
+        auto* label = new toolkit::Label(this, left, top, text, labelFont, kLabelColour);
         label->setBackground(face.color(QPalette::Window));
     };
     addLabel(8, 8, QStringLiteral("Имя первого игрока:"));
@@ -127,14 +127,14 @@ SettingsDialog::SettingsDialog(const platform::FramedMainWindow& mainWindow) : M
 
     applyButton_ = new PushButton(QStringLiteral("Применить"), this);
     applyButton_->setGeometry(136, 208, 97, 25);
-    applyButton_->setFont(platform::makeFont(QStringLiteral("Garamond"), 13, false));
+    applyButton_->setFont(toolkit::makeFont(QStringLiteral("Garamond"), 13, false));
     QPalette black = applyButton_->palette();
     black.setColor(QPalette::ButtonText, Qt::black);
     applyButton_->setPalette(black);
     applyButton_->setAutoDefault(false);
     applyButton_->setDefault(false);
     applyButton_->setFocusPolicy(Qt::StrongFocus);
-    connect(applyButton_, &QPushButton::clicked, this, [this] { platform::runGuarded([this] { apply(); }); });
+    connect(applyButton_, &QPushButton::clicked, this, [this] { toolkit::runGuarded([this] { apply(); }); });
 
     targetScoreSlider_ = makeSlider(this, 176, 168);
 
@@ -151,7 +151,7 @@ bool SettingsDialog::event(QEvent* event)
     // The window's own face serves this dialog alone, so it is set (and
     // loaded) when the dialog is polished just before its first showing.
     if (event->type() == QEvent::Polish)
-        setFont(platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
+        setFont(toolkit::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
     return ModalWindow::event(event);
 }
 
@@ -181,8 +181,8 @@ void SettingsDialog::apply()
     const std::string path = options::optionsPath();
     options::writeOptions(path,
                           {name1Edit_->text().toStdString(), name2Edit_->text().toStdString(),
-                           platform::integerText(ballSpeedSlider_->value()),
-                           platform::integerText(paddleSpeedSlider_->value()),
-                           platform::integerText(targetScoreSlider_->value())});
+                           vocabulary::integerText(ballSpeedSlider_->value()),
+                           vocabulary::integerText(paddleSpeedSlider_->value()),
+                           vocabulary::integerText(targetScoreSlider_->value())});
     accept();
 }

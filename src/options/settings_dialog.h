@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/top_level_windows.h"
+#include "toolkit/top_level_windows.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,9 +9,9 @@ class QSlider;
 // The Settings dialog: the two names and three sliders, read from the options
 // file when shown and written back by its apply button. Options > Settings
 // shows it modally and reloads the file into the match once it has closed.
-class SettingsDialog : public platform::ModalWindow {
+class SettingsDialog : public toolkit::ModalWindow {
 public:
-    explicit SettingsDialog(const platform::FramedMainWindow& mainWindow);
+    explicit SettingsDialog(const toolkit::FramedMainWindow& mainWindow);
 
     // The controls, for tests that work the dialog as a player does.
     QLineEdit& name1Edit() { return *name1Edit_; }

@@ -1,8 +1,8 @@
 #include "screens/about_screen.h"
 
 #include "artwork.h"
-#include "platform/controls.h"
-#include "platform/jpeg_decoder.h"
+#include "toolkit/controls.h"
+#include "toolkit/jpeg_decoder.h"
 
 namespace {
 
@@ -13,24 +13,24 @@ const QColor kYellow(255, 255, 0);
 
 }  // namespace
 
-AboutScreen::AboutScreen(const platform::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
+AboutScreen::AboutScreen(const toolkit::FramedMainWindow& mainWindow) : ModalWindow(mainWindow)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(kClientWidth, kClientHeight);
 
     // Back to front: the labels lie over the picture.
-    picture_ = new platform::Picture(this, 0, 0, kClientWidth, kClientHeight);
+    picture_ = new toolkit::Picture(this, 0, 0, kClientWidth, kClientHeight);
     picture_->onMouseMove = [this] { reject(); };
 
-    const QFont title = platform::makeFont(QStringLiteral("Arial Black"), 24, false);
-    const QFont text = platform::makeFont(QStringLiteral("MS Sans Serif"), 13, true);
-    const QFont address = platform::makeFont(QStringLiteral("Times New Roman"), 16, true);
+    const QFont title = toolkit::makeFont(QStringLiteral("Arial Black"), 24, false);
+    const QFont text = toolkit::makeFont(QStringLiteral("MS Sans Serif"), 13, true);
+    const QFont address = toolkit::makeFont(QStringLiteral("Times New Roman"), 16, true);
     const auto addLabel = [this](int left, int top, const QString& caption, const QFont& font) {
         // Transparent to the eye only: the labels still take the mouse,
         // untracked, so a movement over a text is dropped instead of reaching
         // the picture.
-        (new platform::Label(this, left, top, caption, font, kYellow))->setTransparent();
+        (new toolkit::Label(this, left, top, caption, font, kYellow))->setTransparent();
     };
     addLabel(144, 0, QStringLiteral("Quov"), title);
     addLabel(0, 40, QStringLiteral("Это небольшая игрушка - компьютерный теннис. "), text);
@@ -49,11 +49,11 @@ const QImage& AboutScreen::picture() const
 void AboutScreen::prepareToShow()
 {
     if (picture_->picture().isNull())
-        picture_->setPicture(platform::decodeJpeg(artwork::read(artwork::kAboutFlames)));
+        picture_->setPicture(toolkit::decodeJpeg(artwork::read(artwork::kAboutFlames)));
 }
 
 QPoint AboutScreen::firstShowPosition() const
 {
     // The window has no frame, so its outer size is the client size.
-    return platform::centredOn(mainWindow(), QSize(kClientWidth, kClientHeight));
+    return toolkit::centredOn(mainWindow(), QSize(kClientWidth, kClientHeight));
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "platform/top_level_windows.h"
+#include "toolkit/top_level_windows.h"
 
-namespace platform {
+namespace toolkit {
 class Picture;
 }
 
 // The About screen: the flames picture with the game's name and description
 // over it. It is shown modally, decodes the picture when it first shows, and
 // closes itself when the mouse moves over the picture.
-class AboutScreen : public platform::ModalWindow {
+class AboutScreen : public toolkit::ModalWindow {
 public:
-    explicit AboutScreen(const platform::FramedMainWindow& mainWindow);
+    explicit AboutScreen(const toolkit::FramedMainWindow& mainWindow);
 
     // The flames as the screen holds them: none until it first shows.
     const QImage& picture() const;
@@ -21,5 +21,5 @@ protected:
     QPoint firstShowPosition() const override;
 
 private:
-    platform::Picture* picture_ = nullptr;
+    toolkit::Picture* picture_ = nullptr;
 };

@@ -1,8 +1,8 @@
 #include <cstdio>
 
-#include "platform/display_check.h"
 #include "shell/command_line.h"
 #include "shell/startup.h"
+#include "toolkit/display_check.h"
 
 int main(int argc, char** argv)
 {
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     case CommandLineRequest::Play:
         break;
     }
-    if (const auto problem = platform::displayProblem(argc, argv)) {
+    if (const auto problem = toolkit::displayProblem(argc, argv)) {
         std::fprintf(stderr, "quov: %s\n", problem->c_str());
         return 1;
     }

@@ -8,13 +8,13 @@
 
 #include "options/loads.h"
 #include "options/settings_dialog.h"
-#include "platform/controls.h"
-#include "platform/convert.h"
-#include "platform/handler_guard.h"
-#include "platform/keys.h"
-#include "platform/message_window.h"
 #include "screens/about_screen.h"
 #include "shell/steering_keys.h"
+#include "toolkit/controls.h"
+#include "toolkit/handler_guard.h"
+#include "toolkit/keys.h"
+#include "toolkit/message_window.h"
+#include "vocabulary/convert.h"
 
 namespace {
 
@@ -53,10 +53,10 @@ MainWindow::MainWindow(match::Match& match, options::MatchOptions& options) : ma
     createMenus();
     createControls();
     setClientSize(kClientWidth, kClientHeight, kMinimumWidth, kMinimumHeight);
-    new platform::PreciseTimer(this, kTickMs, [this] { play([this] { match_.tick(*this); }); });
+    new toolkit::PreciseTimer(this, kTickMs, [this] { play([this] { match_.tick(*this); }); });
 
     // The creation: an error ends it and is reported, and the window stands.
-    platform::runGuarded([this] {
+    toolkit::runGuarded([this] {
         play([this] {
             match_.placePaddles({outerWidth(), outerHeight()});
             options_.loadAtStartup();
@@ -86,29 +86,29 @@ void MainWindow::createControls()
     // Created back to front, where the match has them: the ball passes under
     // the paddles and the bar.
     const match::MatchState& state = match_.state();
-    ball_ = new platform::Label(field, state.ball.left, state.ball.top, QStringLiteral("@"),
-                                platform::makeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
+    ball_ = new toolkit::Label(field, state.ball.left, state.ball.top, QStringLiteral("@"),
+                               toolkit::makeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
     ball_->setBackground(kRed);
     // The match's box; a substituted face must not widen it.
     ball_->fixSize(state.ball.width, state.ball.height);
     const auto addPaddle = [field](const match::Box& box, const char* picture) {
-        return new platform::Picture(field, box.left, box.top, box.width, box.height,
-                                     QImage(QString::fromLatin1(picture)));
+        return new toolkit::Picture(field, box.left, box.top, box.width, box.height,
+                                    QImage(QString::fromLatin1(picture)));
     };
     paddle2_ = addPaddle(state.paddle2, artwork::kPaddle2);
     paddle1_ = addPaddle(state.paddle1, artwork::kPaddle1);
-    scoreBar_ = new platform::BevelPanel(field, kScoreBarHeight);
+    scoreBar_ = new toolkit::BevelPanel(field, kScoreBarHeight);
 
     const QColor face = scoreBar_->palette().color(QPalette::Button);
-    const QFont scoreFont = platform::makeFont(QStringLiteral("Times New Roman"), 21, true);
-    const QFont nameFont = platform::makeFont(QStringLiteral("Times New Roman"), 19, false);
-    score1_ = new platform::Label(scoreBar_, 306, 10, QStringLiteral("0"), scoreFont, kRed);
-    score2_ = new platform::Label(scoreBar_, 375, 10, QStringLiteral("0"), scoreFont, kRed);
-    separator_ = new platform::Label(scoreBar_, 344, 5, QStringLiteral(":"),
-                                     platform::makeFont(QStringLiteral("Arial Black"), 24, true), kMaroon);
-    name1_ = new platform::Label(scoreBar_, 10, 13, QString(), nameFont, kNavy);
-    name2_ = new platform::Label(scoreBar_, 584, 13, QString(), nameFont, kNavy);
-    for (platform::Label* label : {score1_, score2_, separator_, name1_, name2_})
+    const QFont scoreFont = toolkit::makeFont(QStringLiteral("Times New Roman"), 21, true);
+    const QFont nameFont = toolkit::makeFont(QStringLiteral("Times New Roman"), 19, false);
+    score1_ = new toolkit::Label(scoreBar_, 306, 10, QStringLiteral("0"), scoreFont, kRed);
+    score2_ = new toolkit::Label(scoreBar_, 375, 10, QStringLiteral("0"), scoreFont, kRed);
+    separator_ = new toolkit::Label(scoreBar_, 344, 5, QStringLiteral(":"),
+                                    toolkit::makeFont(QStringLiteral("Arial Black"), 24, true), kMaroon);
+    name1_ = new toolkit::Label(scoreBar_, 10, 13, QString(), nameFont, kNavy);
+    name2_ = new toolkit::Label(scoreBar_, 584, 13, QString(), nameFont, kNavy);
+    for (toolkit::Label* label : {score1_, score2_, separator_, name1_, name2_})
         label->setBackground(face);
 }
 
@@ -116,7 +116,7 @@ QAction* MainWindow::createCommand(const QString& caption, void (MainWindow::*ha
 {
     auto* action = new QAction(caption, this);
     connect(action, &QAction::triggered, this,
-            [this, handler] { platform::runGuarded([this, handler] { (this->*handler)(); }); });
+            [this, handler] { toolkit::runGuarded([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -136,7 +136,7 @@ void MainWindow::createMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setNativeMenuBar(false);
-    auto* style = new platform::MenuBarStyle;
+    auto* style = new toolkit::MenuBarStyle;
     style->setParent(bar);
     bar->setStyle(style);
 
@@ -160,8 +160,8 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     // A held key moves its paddle once, when it is released.
     if (event->isAutoRepeat())
         return;
-    const match::Key key = steeringKey(platform::virtualKeyCode(*event));
-    platform::runGuarded([this, key] { play([this, key] { match_.keyReleased(key); }); });
+    const match::Key key = steeringKey(toolkit::virtualKeyCode(*event));
+    toolkit::runGuarded([this, key] { play([this, key] { match_.keyReleased(key); }); });
 }
 
 // The window never gets smaller than its smallest outer size; raising the
@@ -201,13 +201,13 @@ void MainWindow::continuePlay()
 // Game > Exit
 void MainWindow::exitGame()
 {
-    platform::terminateProgram();
+    toolkit::terminateProgram();
 }
 
 // Options > Rules
 void MainWindow::showRules()
 {
-    platform::showMessage(match_.rulesText());
+    toolkit::showMessage(match_.rulesText());
 }
 
 // Options > Settings
@@ -232,7 +232,7 @@ void MainWindow::showAbout()
 void MainWindow::announceWin(const std::string& message)
 {
     drawMatch();
-    platform::showMessage(message);
+    toolkit::showMessage(message);
 }
 
 template <class Call>
@@ -253,8 +253,8 @@ void MainWindow::drawMatch()
     moveTo(*ball_, state.ball);
     moveTo(*paddle1_, state.paddle1);
     moveTo(*paddle2_, state.paddle2);
-    score1_->setText(QString::fromStdString(platform::integerText(state.score1)));
-    score2_->setText(QString::fromStdString(platform::integerText(state.score2)));
+    score1_->setText(QString::fromStdString(vocabulary::integerText(state.score1)));
+    score2_->setText(QString::fromStdString(vocabulary::integerText(state.score2)));
     name1_->setText(QString::fromStdString(state.name1));
     name2_->setText(QString::fromStdString(state.name2));
 }
@@ -269,22 +269,22 @@ const QWidget& MainWindow::paddleControl(int player) const
     return player == 1 ? *paddle1_ : *paddle2_;
 }
 
-const platform::Label& MainWindow::scoreLabel(int player) const
+const toolkit::Label& MainWindow::scoreLabel(int player) const
 {
     return player == 1 ? *score1_ : *score2_;
 }
 
-const platform::Label& MainWindow::nameLabel(int player) const
+const toolkit::Label& MainWindow::nameLabel(int player) const
 {
     return player == 1 ? *name1_ : *name2_;
 }
 
-const platform::Label& MainWindow::scoreSeparator() const
+const toolkit::Label& MainWindow::scoreSeparator() const
 {
     return *separator_;
 }
 
-const platform::BevelPanel& MainWindow::scoreBar() const
+const toolkit::BevelPanel& MainWindow::scoreBar() const
 {
     return *scoreBar_;
 }

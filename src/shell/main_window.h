@@ -1,7 +1,7 @@
 #pragma once
 
 #include "match/match.h"
-#include "platform/top_level_windows.h"
+#include "toolkit/top_level_windows.h"
 
 class AboutScreen;
 class QAction;
@@ -11,17 +11,17 @@ namespace options {
 class MatchOptions;
 }
 
-namespace platform {
+namespace toolkit {
 class BevelPanel;
 class Label;
 class Picture;
-}  // namespace platform
+}  // namespace toolkit
 
 // The match window: a black field with the ball and the two paddles, the
 // score bar along the bottom, the menu, and the 20 ms match timer. It passes
 // its ticks, key releases, size changes and commands to the match or the
 // options loads, and after each draws what the match holds.
-class MainWindow : public platform::FramedMainWindow, private match::WinAnnouncer {
+class MainWindow : public toolkit::FramedMainWindow, private match::WinAnnouncer {
 public:
     // Builds the window hidden, then places the paddles and loads the options
     // as its creation; an error there is reported and the window stands.
@@ -33,10 +33,10 @@ public:
     // What a test reads of the drawn window.
     const QWidget& ballControl() const;
     const QWidget& paddleControl(int player) const;
-    const platform::Label& scoreLabel(int player) const;
-    const platform::Label& nameLabel(int player) const;
-    const platform::Label& scoreSeparator() const;
-    const platform::BevelPanel& scoreBar() const;
+    const toolkit::Label& scoreLabel(int player) const;
+    const toolkit::Label& nameLabel(int player) const;
+    const toolkit::Label& scoreSeparator() const;
+    const toolkit::BevelPanel& scoreBar() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -78,13 +78,13 @@ private:
     QAction* defaultsAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
 
-    platform::Label* ball_ = nullptr;
-    platform::Picture* paddle1_ = nullptr;
-    platform::Picture* paddle2_ = nullptr;
-    platform::BevelPanel* scoreBar_ = nullptr;
-    platform::Label* score1_ = nullptr;
-    platform::Label* score2_ = nullptr;
-    platform::Label* separator_ = nullptr;
-    platform::Label* name1_ = nullptr;
-    platform::Label* name2_ = nullptr;
+    toolkit::Label* ball_ = nullptr;
+    toolkit::Picture* paddle1_ = nullptr;
+    toolkit::Picture* paddle2_ = nullptr;
+    toolkit::BevelPanel* scoreBar_ = nullptr;
+    toolkit::Label* score1_ = nullptr;
+    toolkit::Label* score2_ = nullptr;
+    toolkit::Label* separator_ = nullptr;
+    toolkit::Label* name1_ = nullptr;
+    toolkit::Label* name2_ = nullptr;
 };

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/controls.h"
-#include "platform/top_level_windows.h"
+#include "toolkit/controls.h"
+#include "toolkit/top_level_windows.h"
 
 namespace {
 constexpr int kExposeDeadlineMs = 2000;
@@ -18,14 +18,14 @@ SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
     colours.setColor(QPalette::Window, Qt::black);
     setPalette(colours);
     setAutoFillBackground(true);
-    auto* label = new platform::Label(this, 24, 8, QStringLiteral("Loading..."),
-                                      platform::makeFont(QStringLiteral("Times New Roman"), 27, true), Qt::white);
+    auto* label = new toolkit::Label(this, 24, 8, QStringLiteral("Loading..."),
+                                     toolkit::makeFont(QStringLiteral("Times New Roman"), 27, true), Qt::white);
     label->setBackground(Qt::black);
 }
 
 void SplashScreen::showAndPaint()
 {
-    move(platform::centredOnDesktop(size()));
+    move(toolkit::centredOnDesktop(size()));
     show();
     raise();
     // Sleeps until the display answers, so the window is drawn the moment it

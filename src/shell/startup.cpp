@@ -6,9 +6,9 @@
 #include <csignal>
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/handler_guard.h"
 #include "shell/splash_screen.h"
+#include "toolkit/application.h"
+#include "toolkit/handler_guard.h"
 
 #ifdef QUOV_STARTUP_MARKS
 #include <cstdio>
@@ -75,7 +75,7 @@ int runGame(int& argc, char** argv, const std::function<void(Game&)>& onLoopStar
     // A write past a file-size limit must fail as a write error ("Unable to
     // write to ...") instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
-    platform::Application application(argc, argv);
+    toolkit::Application application(argc, argv);
     mark("application");
 
     auto splash = std::make_unique<SplashScreen>();
@@ -90,6 +90,6 @@ int runGame(int& argc, char** argv, const std::function<void(Game&)>& onLoopStar
     FirstFrameMarks marks(game.mainWindow());
 #endif
     if (onLoopStarted)
-        QTimer::singleShot(0, [&] { platform::runGuarded([&] { onLoopStarted(game); }); });
+        QTimer::singleShot(0, [&] { toolkit::runGuarded([&] { onLoopStarted(game); }); });
     return application.run(game.mainWindow());
 }

@@ -1,25 +1,25 @@
 #include "shell/steering_keys.h"
 
-#include "platform/keys.h"
+#include "toolkit/keys.h"
 
 match::Key steeringKey(uint16_t virtualKey)
 {
     switch (virtualKey) {
-    case platform::virtualKey::W:
+    case toolkit::virtualKey::W:
         return match::Key::Paddle1Up;
-    case platform::virtualKey::S:
+    case toolkit::virtualKey::S:
         return match::Key::Paddle1Down;
-    case platform::virtualKey::A:
+    case toolkit::virtualKey::A:
         return match::Key::Paddle1Left;
-    case platform::virtualKey::D:
+    case toolkit::virtualKey::D:
         return match::Key::Paddle1Right;
-    case platform::virtualKey::Up:
+    case toolkit::virtualKey::Up:
         return match::Key::Paddle2Up;
-    case platform::virtualKey::Down:
+    case toolkit::virtualKey::Down:
         return match::Key::Paddle2Down;
-    case platform::virtualKey::Left:
+    case toolkit::virtualKey::Left:
         return match::Key::Paddle2Left;
-    case platform::virtualKey::Right:
+    case toolkit::virtualKey::Right:
         return match::Key::Paddle2Right;
     default:
         return match::Key::Other;

@@ -35,6 +35,7 @@ def expected_files():
         "usr/share/icons/hicolor/scalable/apps/quov.svg": False,
         "usr/share/doc/quov/README.md": False,
         "usr/share/doc/quov/docs/screenshot.png": False,
+        "usr/share/doc/quov/docs/options-file.md": False,
         "usr/share/doc/quov/copyright": False,
         "usr/share/doc/quov/changelog.gz": False,
     }

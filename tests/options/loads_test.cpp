@@ -13,8 +13,8 @@
 #include "file_test_support.h"
 #include "first_start_file.h"
 #include "match/match.h"
-#include "platform/errors.h"
 #include "positions.h"
+#include "vocabulary/errors.h"
 
 namespace {
 
@@ -40,13 +40,13 @@ Numbers numbersOf(const match::MatchState& state)
     return {state.ballVelocity.dx, state.ballVelocity.dy, state.paddleStep, state.targetScore};
 }
 
-// The message of the platform error the load raised, or "" when it ran through.
+// The message of the error the load raised, or "" when it ran through.
 std::string failureOf(const std::function<void()>& load)
 {
     try {
         load();
         return "";
-    } catch (const platform::Exception& e) {
+    } catch (const vocabulary::Exception& e) {
         return e.what();
     }
 }

@@ -13,7 +13,7 @@
 
 #include "file_test_support.h"
 #include "first_start_file.h"
-#include "platform/errors.h"
+#include "vocabulary/errors.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string defaultsOutcome(const std::string& path)
     try {
         options::writeOptions(path, options::defaultOptions());
         return "written";
-    } catch (const platform::IniWriteError& e) {
+    } catch (const vocabulary::IniWriteError& e) {
         return e.what();
     }
 }
@@ -50,7 +50,7 @@ TEST_F(OptionsFileTest, RemovedCurrentDirectoryNeverGivesTheRootsFile)
     try {
         const std::string formed = options::optionsPath();
         ADD_FAILURE() << "formed " << formed;
-    } catch (const platform::FileError& e) {
+    } catch (const vocabulary::FileError& e) {
         EXPECT_STREQ(e.what(), "Invalid filename");
     }
 }
@@ -96,7 +96,7 @@ TEST_F(OptionsFileTest, CreationThatCannotWriteItAllLeavesNoFile)
         try {
             options::ensureDefaultOptionsFile(path);
             return std::string("created");
-        } catch (const platform::IniWriteError& e) {
+        } catch (const vocabulary::IniWriteError& e) {
             return std::string(e.what());
         }
     });
@@ -120,7 +120,7 @@ TEST_F(OptionsFileTest, CreationFailsWhereNoFileCanBeCreated)
         try {
             options::createOptionsFile(c.path, options::defaultOptions());
             ADD_FAILURE() << "created";
-        } catch (const platform::FileError& e) {
+        } catch (const vocabulary::FileError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }

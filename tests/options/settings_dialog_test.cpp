@@ -27,8 +27,8 @@
 #include "file_test_support.h"
 #include "first_start_file.h"
 #include "modal_driver.h"
-#include "platform/controls.h"
 #include "shell/startup.h"
+#include "toolkit/controls.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
     EXPECT_FALSE(dialog().testAttribute(Qt::WA_WState_Created));
     const auto labelHolding = [this](const QString& text) -> QWidget* {
         for (QWidget* child : dialog().findChildren<QWidget*>()) {
-            if (auto* label = dynamic_cast<platform::Label*>(child); label && label->text() == text)
+            if (auto* label = dynamic_cast<toolkit::Label*>(child); label && label->text() == text)
                 return label;
         }
         return nullptr;
@@ -300,7 +300,7 @@ TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
     }});
     EXPECT_TRUE(exposed);
     // The edits show the window's own face.
-    EXPECT_EQ(editFont, platform::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
+    EXPECT_EQ(editFont, toolkit::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
 }
 
 TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)

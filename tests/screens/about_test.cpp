@@ -9,10 +9,10 @@
 
 #include "artwork.h"
 #include "modal_driver.h"
-#include "platform/controls.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/top_level_windows.h"
 #include "screens/about_screen.h"
+#include "toolkit/controls.h"
+#include "toolkit/jpeg_decoder.h"
+#include "toolkit/top_level_windows.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
     {
         about_.reset();
         main_.reset();
-        main_ = std::make_unique<platform::FramedMainWindow>();
+        main_ = std::make_unique<toolkit::FramedMainWindow>();
         main_->setClientSize(742, 454, 750, 500);
         main_->move(position);
         main_->show();
@@ -84,21 +84,21 @@ protected:
     // two addresses. Label declares no meta-object of its own, so
     // findChildren would take the picture for one: the type is told by
     // dynamic_cast instead.
-    QList<platform::Label*> texts() const
+    QList<toolkit::Label*> texts() const
     {
-        QList<platform::Label*> labels;
+        QList<toolkit::Label*> labels;
         for (QWidget* child : about_->findChildren<QWidget*>()) {
-            if (auto* label = dynamic_cast<platform::Label*>(child))
+            if (auto* label = dynamic_cast<toolkit::Label*>(child))
                 labels << label;
         }
         return labels;
     }
 
     // The one text that holds `fragment`.
-    platform::Label* textHolding(const QString& fragment) const
+    toolkit::Label* textHolding(const QString& fragment) const
     {
-        platform::Label* found = nullptr;
-        for (platform::Label* label : texts()) {
+        toolkit::Label* found = nullptr;
+        for (toolkit::Label* label : texts()) {
             if (label->text().contains(fragment)) {
                 EXPECT_EQ(found, nullptr) << "two texts hold " << fragment.toStdString();
                 found = label;
@@ -109,7 +109,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<platform::FramedMainWindow> main_;
+    std::unique_ptr<toolkit::FramedMainWindow> main_;
     std::unique_ptr<AboutScreen> about_;
 };
 
@@ -147,9 +147,9 @@ TEST_F(AboutTest, LaterShowingsKeepTheFirstPlace)
 TEST_F(AboutTest, MovingOverTheTextsLeavesItOpenAndOverThePictureClosesIt)
 {
     showAbout([this](QWidget* modal) {
-        const QList<platform::Label*> labels = texts();
+        const QList<toolkit::Label*> labels = texts();
         ASSERT_EQ(labels.size(), 5);
-        for (platform::Label* label : labels) {
+        for (toolkit::Label* label : labels) {
             moveMouse(modal, label->geometry().center());
             moveMouse(modal, label->geometry().topLeft());
             EXPECT_TRUE(modal->isVisible()) << label->text().toStdString();
@@ -193,7 +193,7 @@ TEST_F(AboutTest, TimerTicksGoOnWhileItIsOpen)
 // decodes it only when it first shows.
 TEST_F(AboutTest, ThePictureIsDecodedWhenTheScreenFirstOpens)
 {
-    const QImage flames = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
+    const QImage flames = toolkit::decodeJpeg(artwork::read(artwork::kAboutFlames));
     ASSERT_EQ(flames.size(), QSize(371, 120));
     EXPECT_TRUE(about_->picture().isNull());
     QImage atFirstShowing;
@@ -206,7 +206,7 @@ TEST_F(AboutTest, ThePictureIsDecodedWhenTheScreenFirstOpens)
 
 TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
 {
-    const QImage flames = platform::decodeJpeg(artwork::read(artwork::kAboutFlames));
+    const QImage flames = toolkit::decodeJpeg(artwork::read(artwork::kAboutFlames));
     ASSERT_EQ(flames.size(), QSize(371, 120));
     QImage shown;
     showAbout([&](QWidget* modal) {
@@ -216,10 +216,10 @@ TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
     ASSERT_EQ(shown.size(), QSize(370, 119));
 
     ASSERT_EQ(texts().size(), 5);
-    platform::Label* const url = textHolding(QStringLiteral("URL:"));
-    platform::Label* const mail = textHolding(QStringLiteral("E-mail:"));
+    toolkit::Label* const url = textHolding(QStringLiteral("URL:"));
+    toolkit::Label* const mail = textHolding(QStringLiteral("E-mail:"));
     const struct {
-        platform::Label* label;
+        toolkit::Label* label;
         QPoint at;
     } labels[] = {
         {textHolding(QStringLiteral("Quov")), {144, 0}},

@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/controls.h"
 #include "shell/startup.h"
+#include "toolkit/controls.h"
 
 // The game built as start-up builds it, in a fresh temporary current
 // directory, with the main window shown.
@@ -61,11 +61,11 @@ protected:
     // The match timer. PreciseTimer declares no meta-object of its own, so
     // findChild would take any QTimer for one: the type is told by
     // dynamic_cast instead.
-    platform::PreciseTimer& matchTimer()
+    toolkit::PreciseTimer& matchTimer()
     {
-        platform::PreciseTimer* found = nullptr;
+        toolkit::PreciseTimer* found = nullptr;
         for (QTimer* timer : mainWindow().findChildren<QTimer*>()) {
-            if (auto* precise = dynamic_cast<platform::PreciseTimer*>(timer)) {
+            if (auto* precise = dynamic_cast<toolkit::PreciseTimer*>(timer)) {
                 EXPECT_EQ(found, nullptr) << "two precise timers";
                 found = precise;
             }
@@ -79,7 +79,7 @@ protected:
     // that the test decides when the ball moves.
     void tick()
     {
-        platform::PreciseTimer& timer = matchTimer();
+        toolkit::PreciseTimer& timer = matchTimer();
         QTimerEvent period(timer.timerId());
         QCoreApplication::sendEvent(&timer, &period);
     }

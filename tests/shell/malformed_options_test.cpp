@@ -22,11 +22,11 @@
 #include "file_test_support.h"
 #include "first_start_file.h"
 #include "modal_driver.h"
-#include "platform/controls.h"
-#include "platform/convert.h"
-#include "platform/errors.h"
-#include "platform/message_window.h"
 #include "shell/startup.h"
+#include "toolkit/controls.h"
+#include "toolkit/message_window.h"
+#include "vocabulary/convert.h"
+#include "vocabulary/errors.h"
 
 // Start-up over options files that nobody wrote by the rules: whatever
 // stands at Options.ini, the main window opens, at most one error box tells
@@ -135,8 +135,8 @@ void expectNothingLoaded(const Outcome& outcome, Faults& faults)
 std::optional<int32_t> integerOf(const std::string& text)
 {
     try {
-        return platform::parseInteger(text);
-    } catch (const platform::NotAnIntegerError&) {
+        return vocabulary::parseInteger(text);
+    } catch (const vocabulary::NotAnIntegerError&) {
         return std::nullopt;
     }
 }
@@ -176,8 +176,8 @@ bool isGameError(const std::string& shown, const std::string& optionsPath)
 Outcome startIn(const fs::path& directory)
 {
     Outcome outcome;
-    const platform::ScopedMessagePresenter recorder([&outcome](platform::MessageKind kind, const std::string& text) {
-        (kind == platform::MessageKind::Error ? outcome.errors : outcome.messages).push_back(text);
+    const toolkit::ScopedMessagePresenter recorder([&outcome](toolkit::MessageKind kind, const std::string& text) {
+        (kind == toolkit::MessageKind::Error ? outcome.errors : outcome.messages).push_back(text);
     });
     fs::current_path(directory);
     try {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "main_window_fixture.h"
-#include "platform/message_window.h"
 #include "positions.h"
+#include "toolkit/message_window.h"
 
 // The Game and Options commands chosen through the shown main window's menu
 // actions, each from the same moment of a match, so that a command wired to
@@ -43,14 +43,14 @@ constexpr Scores kMidMatchScores{3, 2};
 
 // A message window or error box as the presenter took it.
 struct Recorded {
-    platform::MessageKind kind;
+    toolkit::MessageKind kind;
     std::string text;
     bool operator==(const Recorded&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Recorded& recorded)
 {
-    return out << (recorded.kind == platform::MessageKind::Error ? "error box " : "message ")
+    return out << (recorded.kind == toolkit::MessageKind::Error ? "error box " : "message ")
                << ::testing::PrintToString(recorded.text);
 }
 
@@ -131,7 +131,7 @@ TEST_F(MenuCommandsTest, EachCommandLeavesTheMatchAndTheWindowAsItsRulesSay)
         {"&Rules",
          true,
          {true, kMidMatchScores, kMidMatchLayout, kMidMatchNames},
-         {{platform::MessageKind::Message,
+         {{toolkit::MessageKind::Message,
            "Ann: W - вверх, S - вниз, A - влево, D - вправо\r\n\r\n"
            "Bob: up - вверх, down - вниз, left - влево, right - вправо"}}},
         {"&Defaults", false, {true, {0, 0}, kServeLayout, kDefaultNames}, {}},
@@ -141,8 +141,8 @@ TEST_F(MenuCommandsTest, EachCommandLeavesTheMatchAndTheWindowAsItsRulesSay)
         setUpMidMatch(c.runningBefore);
         std::vector<Recorded> recorded;
         {
-            const platform::ScopedMessagePresenter recorder(
-                [&recorded](platform::MessageKind kind, const std::string& text) {
+            const toolkit::ScopedMessagePresenter recorder(
+                [&recorded](toolkit::MessageKind kind, const std::string& text) {
                     recorded.push_back({kind, text});
                 });
             command(QString::fromLatin1(c.caption)).trigger();

@@ -1,0 +1,90 @@
+#include "storage/file_system.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace storage {
+namespace {
+
+// Linux's own limit on the links followed while resolving a path.
+constexpr int kMaxLinksFollowed = 40;
+
+}  // namespace
+
+std::string directoryOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+vocabulary::FileError fileErrorFor(int systemError)
+{
+    // The run-time library's numbers and texts for the causes it names.
+    switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return vocabulary::FileError("Invalid filename", 3);
+    case EMFILE:
+    case ENFILE:
+        return vocabulary::FileError("Too many open files", 4);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    // Creation meets an existing name only when that name is a directory
+    // (or appeared just now); the run-time library calls that access denied.
+    case EEXIST:
+        return vocabulary::FileError("File access denied", 5);
+    case ENOSPC:
+    case EDQUOT:
+        return vocabulary::FileError("Disk full", 101);
+    default:
+        return vocabulary::FileError("I/O error " + std::to_string(systemError), systemError);
+    }
+}
+
+std::string currentDirectory()
+{
+    std::vector<char> buffer(256);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            throw fileErrorFor(errno);
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string resolveLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int followed = 0; followed < kMaxLinksFollowed; ++followed) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        // Some file systems report no size for a link, so grow until it fits.
+        std::vector<char> buffer(static_cast<std::size_t>(info.st_size) + 64);
+        ssize_t length;
+        while ((length = readlink(current.c_str(), buffer.data(), buffer.size())) >= 0
+               && static_cast<std::size_t>(length) == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        if (length < 0)
+            return current;
+        std::string next(buffer.data(), static_cast<std::size_t>(length));
+        current = next.starts_with('/') ? next : directoryOf(current) + "/" + next;
+    }
+    return current;
+}
+
+}  // namespace storage
