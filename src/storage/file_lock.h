@@ -26,14 +26,18 @@ enum class LockOutcome { Held, TimedOut, Refused };
 // the file but not the lock file. The wait is bounded, so that a stopped
 // copy cannot freeze another.
 //
-// Where no lock file serves (a folder that takes no new file, such as a
-// read-only one, before one was made; one of another owner, or open to more
-// users than the file; a file system that takes no lock on it), the caller
-// locks the file itself instead, with lockWithin on its descriptor. There
-// anyone who may read the file can hold up a write for the wait, and a copy
-// that locked the file does not exclude one that holds the lock file. On NFS
-// the lock file's lock works between machines, as the kernel makes it a
-// record lock, which the read-write descriptor takes in either mode.
+// The owner and root replace a lock file that does not serve (of another
+// owner, or open to more users than the file), since whoever opened it may
+// hold it. Where none serves all the same (a folder that takes no new file,
+// such as a read-only one, before one was made; a lock file this copy may
+// not replace; a user whom only an ACL lets write the file, as the lock file
+// follows the file's mode bits, not its ACL; a file system that takes no
+// lock on it), the caller locks the file itself instead, with lockWithin on
+// its descriptor. There anyone who may read the file can hold up a write for
+// the wait, and a copy that locked the file does not exclude one that holds
+// the lock file. On NFS the lock file's lock works between machines, as the
+// kernel makes it a record lock, which the read-write descriptor takes in
+// either mode.
 class FileLock {
 public:
     enum class Mode { Shared, Exclusive };
