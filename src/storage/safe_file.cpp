@@ -465,7 +465,8 @@ enum class Opening { Opened, NotOpened, TimedOut, Replaced };
 // NotOpened keeps open's errno.
 Opening openUnderLock(const FileLock& lock, const std::string& target, int flags, FileDescriptor& file)
 {
-    // A link at the end was made after the links were followed.
+    // Non-blocking, so that a FIFO in the file's place cannot hang the game;
+    // a link at the end was planted after the links were followed.
     file.reset(open(target.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid())
         return Opening::NotOpened;
@@ -524,7 +525,6 @@ std::optional<std::string> readRegularFile(const std::string& path)
         // After the wait the read goes on: a stopped writer must not keep the
         // game from starting.
         const FileLock lock(*target, FileLock::Mode::Shared);
-        // Non-blocking, so that a FIFO in the file's place cannot hang the game.
         FileDescriptor file;
         switch (openUnderLock(lock, *target, O_RDONLY, file)) {
         case Opening::Replaced:
