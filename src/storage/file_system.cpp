@@ -12,6 +12,17 @@ namespace {
 // Linux's own limit on the links followed while resolving a path.
 constexpr int kMaxLinksFollowed = 40;
 
+// The kernel's rule for a link in a sticky folder that others may write to:
+// it is followed only by its owner, or when the folder's owner made it.
+bool mayFollow(const struct stat& link, const std::string& folder)
+{
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return false;
+    const bool plantable = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+    return !plantable || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+}
+
 }  // namespace
 
 std::string directoryOf(const std::string& path)
@@ -20,6 +31,12 @@ std::string directoryOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 vocabulary::FileError fileErrorFor(int systemError)
@@ -62,17 +79,28 @@ std::string currentDirectory()
 
 bool fileExists(const std::string& path)
 {
+    const std::optional<std::string> target = resolveLinks(path);
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return !target || (stat(target->c_str(), &info) == 0 && !S_ISDIR(info.st_mode));
 }
 
-std::string resolveLinks(const std::string& path)
+bool namesOpenFile(const std::string& path, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
+
+std::optional<std::string> resolveLinks(const std::string& path)
 {
     std::string current = path;
     for (int followed = 0; followed < kMaxLinksFollowed; ++followed) {
         struct stat info {};
         if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
+        if (!mayFollow(info, directoryOf(current)))
+            return std::nullopt;
         // Some file systems report no size for a link, so grow until it fits.
         std::vector<char> buffer(static_cast<std::size_t>(info.st_size) + 64);
         ssize_t length;

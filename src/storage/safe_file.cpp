@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +15,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <random>
+#include <utility>
+#include <vector>
 
+#include "storage/file_lock.h"
 #include "storage/file_system.h"
-#include "storage/folder_lock.h"
 #include "storage/write_faults.h"
 #include "vocabulary/errors.h"
 
@@ -39,16 +44,21 @@ bool proceeds(WriteStep step)
 // Closes the descriptor however the operation ends.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~FileDescriptor() { reset(-1); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Closes the descriptor held so far, keeping errno for the new one.
+    void reset(int fd)
+    {
+        const int error = errno;
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+        errno = error;
+    }
 
 private:
     int fd_;
@@ -102,12 +112,6 @@ bool writeStepAt(WriteStep step, int fd, std::string_view bytes, off_t offset)
     return false;
 }
 
-std::string baseNameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kNameSuffixLength = 6;
 
@@ -124,7 +128,7 @@ bool isTemporaryName(std::string_view name, std::string_view prefix)
 }
 
 // A new temporary beside the target, with the usual mode (0666 less the
-// umask). It is created and locked under the folder's exclusive lock, where
+// umask). It is created and locked under the lock file's exclusive lock, where
 // no cleanup can look, and its lock goes with its descriptor, so that it lasts
 // exactly as long as its writer.
 class Temporary {
@@ -186,14 +190,15 @@ void flushFolder(int folder)
         fsync(folder);
 }
 
-// Removes the temporaries of the target's dead writers: those whose lock
-// can be taken. Runs under the folder's exclusive lock.
-void removeDeadTemporaries(const FolderLock& lock, const std::string& target)
+// Removes the temporaries of the target's dead writers: this user's files
+// under a temporary's name whose lock can be taken. Another user's are left
+// alone, even where the sticky bit does not stop root.
+void removeDeadTemporaries(const FileLock& lock, int folder, const std::string& target)
 {
-    // Only the folder's lock keeps a live writer's new temporary out of sight.
-    if (!lock.held())
+    // Only the lock file's exclusive lock keeps a live writer's new temporary
+    // out of sight.
+    if (!lock.held() || folder < 0)
         return;
-    const int folder = lock.folder();
     DIR* listing = fdopendir(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listing == nullptr)
         return;
@@ -203,7 +208,7 @@ void removeDeadTemporaries(const FolderLock& lock, const std::string& target)
             continue;
         const FileDescriptor leftover(openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
-        if (leftover.valid() && fstat(leftover.get(), &info) == 0 && S_ISREG(info.st_mode)
+        if (leftover.valid() && fstat(leftover.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()
             && flock(leftover.get(), LOCK_EX | LOCK_NB) == 0)
             unlinkat(folder, entry->d_name, 0);
     }
@@ -302,60 +307,256 @@ bool rewriteInPlace(int fd, const std::string& oldContent, const EditedContent& 
     return true;
 }
 
+// The names of the file's extended attributes; none when they cannot be
+// listed, and an empty list where the file system keeps none.
+std::optional<std::vector<std::string>> attributeNames(int fd)
+{
+    std::string list;
+    for (;;) {
+        const ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(std::vector<std::string>()) : std::nullopt;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t got = flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        // ERANGE: one was added meanwhile.
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = list.find('\0', at);
+        names.push_back(list.substr(at, end - at));
+        at = end == std::string::npos ? list.size() : end + 1;
+    }
+    return names;
+}
+
+// The attribute's value; none when the file has no such attribute or it
+// cannot be read.
+std::optional<std::string> attributeValue(int fd, const std::string& name)
+{
+    for (;;) {
+        const ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Gives the temporary the file's extended attributes, its ACL among them,
+// and takes away those the file lacks, such as an ACL the folder's default
+// ACL gave the temporary; false when one of them cannot be set. What the
+// temporary already has with the same value, such as a security label the
+// system gave both, is left as it is.
+bool copyExtendedAttributes(int file, int temporary)
+{
+    const auto wanted = attributeNames(file);
+    const auto present = attributeNames(temporary);
+    if (!wanted || !present)
+        return false;
+    std::vector<std::pair<std::string, std::string>> toSet;
+    for (const std::string& name : *wanted) {
+        const auto value = attributeValue(file, name);
+        if (!value)
+            return false;
+        if (attributeValue(temporary, name) != value)
+            toSet.emplace_back(name, *value);
+    }
+    std::vector<std::string> toRemove;
+    for (const std::string& name : *present) {
+        if (std::find(wanted->begin(), wanted->end(), name) == wanted->end())
+            toRemove.push_back(name);
+    }
+    if (toSet.empty() && toRemove.empty())
+        return true;
+    if (!proceeds(WriteStep::CopyAttributes))
+        return false;
+    for (const auto& [name, value] : toSet) {
+        if (fsetxattr(temporary, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    for (const std::string& name : toRemove) {
+        if (fremovexattr(temporary, name.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Gives the temporary the file's attribute flags (chattr's), before any
+// content, as some take effect only on an empty file; false when one cannot
+// be set. A file system that keeps none has nothing to copy.
+bool copyInodeFlags(int file, int temporary)
+{
+    int wanted = 0;
+    int present = 0;
+    if (ioctl(file, FS_IOC_GETFLAGS, &wanted) != 0)
+        return errno == ENOTTY || errno == ENOTSUP;
+    if (ioctl(temporary, FS_IOC_GETFLAGS, &present) != 0)
+        return false;
+    if (present == wanted)
+        return true;
+    return proceeds(WriteStep::CopyFlags) && ioctl(temporary, FS_IOC_SETFLAGS, &wanted) == 0
+        && ioctl(temporary, FS_IOC_GETFLAGS, &present) == 0 && present == wanted;
+}
+
+// Gives the temporary the file's owner and group; only root may give
+// another owner.
+bool copyOwner(int temporary, const struct stat& info)
+{
+    struct stat now {};
+    if (fstat(temporary, &now) != 0)
+        return false;
+    return (now.st_uid == info.st_uid && now.st_gid == info.st_gid)
+        || (proceeds(WriteStep::SetTemporaryOwner) && fchown(temporary, info.st_uid, info.st_gid) == 0);
+}
+
 enum class RenameOutcome { Replaced, Failed, NotPossible };
 
 // Writes the new content to a temporary and renames it over the file, so
-// that the file is either wholly old or wholly new. NotPossible: the folder
-// takes no new file, or the temporary could not get the file's group.
-RenameOutcome replaceByRename(const std::string& target, int folder, const struct stat& info,
+// that the file is either wholly old or wholly new. The temporary gets first
+// the file's owner and group, then its mode, attribute flags and extended
+// attributes. NotPossible: the folder takes no new file, the temporary could
+// not get all that the file has, or the file cannot be renamed over (a file
+// mounted on its own, another file system); nothing was changed then.
+RenameOutcome replaceByRename(const std::string& target, int folder, int file, const struct stat& info,
                               const std::string& content)
 {
     Temporary temporary(target);
     if (!temporary.valid())
         return (errno == EACCES || errno == EPERM || errno == EROFS) ? RenameOutcome::NotPossible
                                                                      : RenameOutcome::Failed;
-    struct stat tempInfo {};
-    if (fstat(temporary.fd(), &tempInfo) == 0 && tempInfo.st_gid != info.st_gid
-        && !(proceeds(WriteStep::SetTemporaryGroup)
-             && fchown(temporary.fd(), static_cast<uid_t>(-1), info.st_gid) == 0))
+    if (!copyOwner(temporary.fd(), info))
         return RenameOutcome::NotPossible;
-    if (!(proceeds(WriteStep::SetTemporaryMode) && fchmod(temporary.fd(), info.st_mode & 07777) == 0
-          && writeAndFlush(temporary, content) && proceeds(WriteStep::RenameTemporary)
-          && rename(temporary.path().c_str(), target.c_str()) == 0))
+    if (!(proceeds(WriteStep::SetTemporaryMode) && fchmod(temporary.fd(), info.st_mode & 07777) == 0))
         return RenameOutcome::Failed;
+    if (!copyInodeFlags(file, temporary.fd()) || !copyExtendedAttributes(file, temporary.fd()))
+        return RenameOutcome::NotPossible;
+    if (!writeAndFlush(temporary, content))
+        return RenameOutcome::Failed;
+    if (!(proceeds(WriteStep::RenameTemporary) && rename(temporary.path().c_str(), target.c_str()) == 0))
+        return (errno == EBUSY || errno == EXDEV) ? RenameOutcome::NotPossible : RenameOutcome::Failed;
     temporary.placed();
     flushFolder(folder);
     return RenameOutcome::Replaced;
+}
+
+// A name that stopped naming the opened file is looked up again, a few
+// times; past that the access fails.
+constexpr int kOpenAttempts = 3;
+
+enum class Opening { Opened, NotOpened, TimedOut, Replaced };
+
+// Opens the file for the access that holds `lock`. Where the lock file
+// serves, its lock is held already; otherwise the file's own is taken now,
+// after which a read goes on anyway, as after the lock file's wait.
+// Replaced: the path names another file by now, as after a rename by the
+// copy that held the lock before; the access is to start again.
+// NotOpened keeps open's errno.
+Opening openUnderLock(const FileLock& lock, const std::string& target, int flags, FileDescriptor& file)
+{
+    // Non-blocking, so that a FIFO in the file's place cannot hang the game;
+    // a link at the end was planted after the links were followed.
+    file.reset(open(target.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.valid())
+        return Opening::NotOpened;
+    if (!lock.held() && lockWithin(file.get(), lock.mode()) == LockOutcome::TimedOut
+        && lock.mode() == FileLock::Mode::Exclusive)
+        return Opening::TimedOut;
+    return namesOpenFile(target, file.get()) ? Opening::Opened : Opening::Replaced;
+}
+
+// The folder of the target, open for listing and flushing; -1 where it
+// cannot be opened (no read permission).
+int openFolder(const std::string& target)
+{
+    return open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Replaces the content of the file open in `file`, under the lock.
+bool replaceOpenFile(const FileLock& lock, const std::string& target, int folder, int file,
+                     const std::function<EditedContent(const std::string&)>& edit)
+{
+    struct stat info {};
+    // Root may open a file without write bits, but it is read-only for all.
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0
+        || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
+        return false;
+    const auto oldContent = readAll(file);
+    if (!oldContent)
+        return false;
+    const EditedContent edited = edit(*oldContent);
+    if (edited.content.size() > kMaxFileBytes)
+        return false;
+
+    // A rename would give other links the old content. Without the lock
+    // file's lock a live writer's new temporary is not safe from cleanup.
+    if (lock.held() && info.st_nlink == 1) {
+        switch (replaceByRename(target, folder, file, info, edited.content)) {
+        case RenameOutcome::Replaced:
+            return true;
+        case RenameOutcome::Failed:
+            return false;
+        case RenameOutcome::NotPossible:
+            break;
+        }
+    }
+    return rewriteInPlace(file, *oldContent, edited);
 }
 
 }  // namespace
 
 std::optional<std::string> readRegularFile(const std::string& path)
 {
-    const std::string target = resolveLinks(path);
-    // After the wait the read goes on: a stopped writer must not keep the
-    // game from starting.
-    const FolderLock lock(target, FolderLock::Mode::Shared);
-    // Non-blocking, so that a FIFO in the file's place cannot hang the game.
-    const FileDescriptor file(open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.valid() && !lock.held())
-        lockWithin(file.get(), FolderLock::Mode::Shared);
-    struct stat info {};
-    if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
-        || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
+    const std::optional<std::string> target = resolveLinks(path);
+    if (!target)
         return std::nullopt;
-    return readAll(file.get());
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        // After the wait the read goes on: a stopped writer must not keep the
+        // game from starting.
+        const FileLock lock(*target, FileLock::Mode::Shared);
+        FileDescriptor file;
+        switch (openUnderLock(lock, *target, O_RDONLY, file)) {
+        case Opening::Replaced:
+            continue;
+        case Opening::NotOpened:
+        case Opening::TimedOut:
+            return std::nullopt;
+        case Opening::Opened:
+            break;
+        }
+        struct stat info {};
+        if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
+            || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
+            return std::nullopt;
+        return readAll(file.get());
+    }
+    return std::nullopt;
 }
 
 Creation createFile(const std::string& path, std::string_view content)
 {
-    // Where a link points, as creating a file through it would.
-    const std::string target = resolveLinks(path);
-    const FolderLock lock(target, FolderLock::Mode::Exclusive);
+    // Where a link points, as creating a file through it would; a link the
+    // game may not follow stands where the file would go.
+    const std::optional<std::string> target = resolveLinks(path);
+    if (!target)
+        return Creation::Existed;
+    const FileLock lock(*target, FileLock::Mode::Exclusive);
     if (lock.timedOut())
         return Creation::WriteFailed;
-    removeDeadTemporaries(lock, target);
-    const NewFileOutcome outcome = createBeside(target, lock.folder(), content);
+    const FileDescriptor folder(openFolder(*target));
+    removeDeadTemporaries(lock, folder.get(), *target);
+    const NewFileOutcome outcome = createBeside(*target, folder.get(), content);
     switch (outcome.result) {
     case NewFile::Created:
         return Creation::Created;
@@ -371,49 +572,35 @@ Creation createFile(const std::string& path, std::string_view content)
 
 bool replaceFileContent(const std::string& path, const std::function<EditedContent(const std::string&)>& edit)
 {
-    const std::string target = resolveLinks(path);
-    const FolderLock lock(target, FolderLock::Mode::Exclusive);
-    if (lock.timedOut())
+    const std::optional<std::string> target = resolveLinks(path);
+    if (!target)
         return false;
-    removeDeadTemporaries(lock, target);
-    // Opening for writing is the writability test: a read-only file fails
-    // here, before anything is touched.
-    const FileDescriptor file(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid()) {
-        if (errno != ENOENT)
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        const FileLock lock(*target, FileLock::Mode::Exclusive);
+        if (lock.timedOut())
             return false;
-        const EditedContent created = edit({});
-        return created.content.size() <= kMaxFileBytes
-            && createBeside(target, lock.folder(), created.content).result == NewFile::Created;
-    }
-    // Without the folder's lock, the file's own serialises the rewrites in
-    // place, the only writes that could mix; renames replace whole files.
-    if (!lock.held() && lockWithin(file.get(), FolderLock::Mode::Exclusive) == LockOutcome::TimedOut)
-        return false;
-    struct stat info {};
-    // Root may open a file without write bits, but it is read-only for all.
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0
-        || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
-        return false;
-    const auto oldContent = readAll(file.get());
-    if (!oldContent)
-        return false;
-    const EditedContent edited = edit(*oldContent);
-    if (edited.content.size() > kMaxFileBytes)
-        return false;
-
-    // A rename would give other links the old content and the file our owner.
-    if (info.st_nlink == 1 && info.st_uid == geteuid()) {
-        switch (replaceByRename(target, lock.folder(), info, edited.content)) {
-        case RenameOutcome::Replaced:
-            return true;
-        case RenameOutcome::Failed:
+        const FileDescriptor folder(openFolder(*target));
+        removeDeadTemporaries(lock, folder.get(), *target);
+        // Opening for writing is the writability test: a read-only file fails
+        // here, before anything is touched.
+        FileDescriptor file;
+        switch (openUnderLock(lock, *target, O_RDWR, file)) {
+        case Opening::Replaced:
+            continue;
+        case Opening::TimedOut:
             return false;
-        case RenameOutcome::NotPossible:
-            break;
+        case Opening::NotOpened: {
+            if (errno != ENOENT)
+                return false;
+            const EditedContent created = edit({});
+            return created.content.size() <= kMaxFileBytes
+                && createBeside(*target, folder.get(), created.content).result == NewFile::Created;
+        }
+        case Opening::Opened:
+            return replaceOpenFile(lock, *target, folder.get(), file.get(), edit);
         }
     }
-    return rewriteInPlace(file.get(), *oldContent, edited);
+    return false;
 }
 
 void setWriteFaultHook(WriteFaultHook hook)

@@ -12,18 +12,22 @@ namespace storage {
 // and a bound on what a read holds in memory.
 inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
-// Every function here works under the lock of the file's folder
-// (folder_lock.h; the file's own where the folder cannot be opened or
-// locked): a read shared, after a bounded wait for a writer, and reading
-// anyway once the wait is over; a write exclusive, failing when another copy
-// of the game kept the lock for the whole wait. Links are followed to the
-// file they name.
+// Every function here works under the lock between copies of the game
+// (file_lock.h: a lock file's that only the file's writers can hold, or
+// where none serves, such as in a read-only folder, the file's own): a read
+// shared, after a bounded wait for a writer, and reading anyway once the
+// wait is over; a write exclusive, failing when another copy of the game
+// kept the lock for the whole wait. Once it holds the lock, each access
+// checks that the path still names the file it opened, and starts again
+// when another has taken its place. Links are followed to the file they
+// name as resolveLinks follows them; a link it may not follow is taken as a
+// file that cannot be read or written.
 //
 // New content is written to a temporary beside the file first: a hidden
-// ".<name>.XXXXXX", created and locked by its writer under the folder's
-// lock. A temporary whose lock can be taken belongs to a writer that died,
-// and each write that holds the folder's lock removes such leftovers before
-// it starts.
+// ".<name>.XXXXXX", created and locked by its writer under the lock file's
+// lock. A temporary of this user's whose lock can be taken belongs to a
+// writer that died, and each write that holds the lock file's lock removes
+// such leftovers before it starts; other users' files are left alone.
 
 // The whole content of a regular file of at most kMaxFileBytes; none when the
 // path names no regular file, a larger one, or one that cannot be read. Never
@@ -47,14 +51,19 @@ struct EditedContent {
 };
 
 // Replaces the file's content with edit(old content), the old content of a
-// missing file being empty; the file keeps its mode, owner and links. Fails
-// (false) without touching anything when the file has no write bits (for
-// root as well), is larger than kMaxFileBytes or the new content would be.
+// missing file being empty; the file keeps its mode, owner and group, its
+// extended attributes (ACL, user.*, security.* and, for root, trusted.*),
+// its attribute flags (chattr's) and its links. Fails (false) without
+// touching anything when the file has no write bits (for root as well), is
+// larger than kMaxFileBytes or the new content would be.
 //
-// Renamed over: the temporary takes the file's place, so that the file is at
-// every moment wholly old or wholly new. Where no temporary can take its place
-// (a folder that takes no new file, a file with other links or of another
-// owner) the file is rewritten in place instead, in this order:
+// Renamed over: the temporary takes on all of these and then the file's
+// place, so that the file is at every moment wholly old or wholly new. Where
+// no temporary can (a folder that takes no new file, a file with other
+// links, one whose owner, an attribute or a flag the temporary cannot get,
+// a file that cannot be renamed over, such as one mounted on its own; or
+// where no lock file serves), the file is rewritten in place instead,
+// which keeps its inode and with it all of these, in this order:
 //   1. a file that grows is first extended with blanks, so that a full disk
 //      fails before an old byte changes;
 //   2. one write puts the new bytes from the first difference on, followed,

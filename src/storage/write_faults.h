@@ -7,8 +7,13 @@ namespace storage {
 enum class WriteStep {
     // A temporary beside the file, written and flushed.
     CreateTemporary,
-    SetTemporaryGroup,
+    // What the temporary takes of the file: its owner and group, its mode,
+    // its attribute flags and extended attributes; all but the mode only
+    // where the temporary's differ.
+    SetTemporaryOwner,
     SetTemporaryMode,
+    CopyFlags,
+    CopyAttributes,
     WriteTemporary,
     FlushTemporary,
     // Put where no file was, or renamed over the file; then the folder

@@ -265,8 +265,7 @@ class KilledWritesTest(OptionsFileTestCase):
         self.killed_commands(True, self.settings_applied, HAND_WRITTEN_APPLIED)
 
 
-@needs_strace
-class TwoCopiesTest(OptionsFileTestCase):
+class SimultaneousAppliesTestCase(OptionsFileTestCase):
     """Two copies of the game in one folder apply their settings at once."""
 
     ROUNDS = 6
@@ -278,7 +277,9 @@ class TwoCopiesTest(OptionsFileTestCase):
     TABS_TO_APPLY = 4
     KEY_TAB, KEY_RETURN = 23, 36
 
-    def applied_at_once(self, in_place):
+    def applied_at_once(self, in_place, prepare=None, second_prefix=None):
+        """`prepare(directory, path)` sets the folder up before the copies
+        start; `second_prefix` runs the second copy, slowed by default."""
         for round_ in range(self.ROUNDS):
             with self.subTest(round=round_):
                 directory = self.folder()
@@ -287,13 +288,16 @@ class TwoCopiesTest(OptionsFileTestCase):
                     f.write(self.FIRST)
                 if in_place:
                     os.link(path, os.path.join(directory, "backup.ini"))
+                if prepare is not None:
+                    prepare(directory, path)
                 first = self.launch(directory=directory, prefix=slowed())
                 second = None
                 try:
                     first_window = self.main_window_of(first)
                     # Slowed unlike the first, so that the two do not keep in
                     # step and a read falls between the other's writes.
-                    second = self.launch(directory=directory, prefix=slowed(microseconds=SLOWED_US * 3 // 2 + 1000))
+                    second = self.launch(directory=directory, prefix=second_prefix or slowed(
+                        microseconds=SLOWED_US * 3 // 2 + 1000))
                     second_window = self.main_window_of(second, known={first_window.id})
 
                     dialogs = []
@@ -325,6 +329,10 @@ class TwoCopiesTest(OptionsFileTestCase):
                     stop(first)
                     if second is not None:
                         stop(second)
+
+
+@needs_strace
+class TwoCopiesTest(SimultaneousAppliesTestCase):
 
     def test_every_line_stays_whole_on_the_rename_path(self):
         self.applied_at_once(False)

@@ -178,7 +178,7 @@ TEST_F(OptionsFileTest, DefaultsStopAtTheWriteThatFails)
         file_test::runWithFileSizeLimit(firstWrite.size() + 14, [&] { return defaultsOutcome(path); });
     EXPECT_EQ(outcome, "Unable to write to " + path);
     EXPECT_EQ(readBytes(path), firstWrite);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(file_test::entriesOf(dir.path()), std::vector<std::string>{"Options.ini"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "file_test_support.h"
@@ -98,6 +99,60 @@ TEST_F(FileSystemTest, CreateFileFollowsADanglingLink)
     std::filesystem::create_symlink("real.ini", dir / "Options.ini");
     EXPECT_EQ(creationOutcome(dir / "Options.ini"), "created");
     EXPECT_EQ(readBytes(dir / "real.ini"), kNewContent);
+}
+
+// In a sticky folder that others may write to, anyone may plant a link, so a
+// link is followed only where the kernel would follow it with
+// fs.protected_symlinks set. One that is not stands where the file would be,
+// as a file the game may not read: read as none, never written, never
+// created through.
+TEST_F(FileSystemTest, LinksInASharedFolderAreFollowedAsTheKernelFollowsThem)
+{
+    if (!file_test::runningAsRoot())
+        GTEST_SKIP() << "needs root, who alone gives a link to another user";
+    const uid_t nobody = file_test::kUnprivilegedId;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder all may write", 01777, 0, nobody, false},
+        {"the follower's own link there", 01777, 0, 0, true},
+        {"the folder owner's link there", 01777, nobody, nobody, true},
+        {"another user's link in a folder all may write, not sticky", 0777, 0, nobody, true},
+        {"another user's link in a sticky folder only its group may write", 01775, 0, nobody, true},
+    };
+    const std::string secret = dir / "secret";
+    std::filesystem::create_directory(secret);
+    const std::string victim = secret + "/victim.conf";
+    const std::string missing = secret + "/missing.conf";
+    for (const auto& c : cases) {
+        for (const std::string& target : {victim, missing}) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", to " << target);
+            const std::string shared = dir / "shared";
+            std::filesystem::remove_all(shared);
+            std::filesystem::create_directory(shared);
+            ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+            ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+            std::filesystem::remove(missing);
+            writeBytes(victim, kNewContent);
+            const std::string link = shared + "/Options.ini";
+            std::filesystem::create_symlink(target, link);
+            ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+            EXPECT_EQ(storage::resolveLinks(link), c.followed ? std::optional(target) : std::nullopt);
+            EXPECT_EQ(storage::fileExists(link), !c.followed || target == victim);
+            EXPECT_EQ(storage::readRegularFile(link).has_value(), c.followed && target == victim);
+            const bool written = storage::replaceFileContent(
+                link, [](const std::string&) { return storage::EditedContent{"[Options]\r\nname1=Bob\r\n"}; });
+            EXPECT_EQ(written, c.followed);
+            EXPECT_EQ(readBytes(victim), c.followed && target == victim ? "[Options]\r\nname1=Bob\r\n" : kNewContent);
+            EXPECT_EQ(std::filesystem::exists(missing), c.followed && target == missing);
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+        }
+    }
 }
 
 TEST_F(FileSystemTest, CreationFaultsGiveTheRuntimeErrors)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +27,9 @@ namespace storage {
 void PrintTo(WriteStep step, std::ostream* out)
 {
     static const char* const names[] = {
-        "CreateTemporary", "SetTemporaryGroup", "SetTemporaryMode", "WriteTemporary", "FlushTemporary", "PlaceNewFile",
-        "RenameTemporary", "FlushDirectory",    "GrowFile",         "WriteChange",    "TruncateFile",   "FlushFile",
+        "CreateTemporary", "SetTemporaryOwner", "SetTemporaryMode", "CopyFlags",       "CopyAttributes",
+        "WriteTemporary",  "FlushTemporary",    "PlaceNewFile",     "RenameTemporary", "FlushDirectory",
+        "GrowFile",        "WriteChange",       "TruncateFile",     "FlushFile",
     };
     *out << names[static_cast<int>(step)];
 }
@@ -69,10 +74,11 @@ int followPlan(WriteStep step)
 const std::string kBefore = "[Options]\r\nname1=Ann\r\nname2=Bob\r\n";
 
 enum class Way {
-    Create,     // no file yet
-    Rename,     // a copy renamed over the file
-    InPlace,    // a second hard link keeps the file's inode
-    OtherGroup  // the file's group is not the one a copy gets
+    Create,      // no file yet
+    Rename,      // a copy renamed over the file
+    InPlace,     // a second hard link keeps the file's inode
+    OtherGroup,  // the file's group is not the one a copy gets
+    Attributes   // the file has a user attribute and the flag d (nodump)
 };
 
 class ProfileWriteFaultTest : public ::testing::Test {
@@ -106,7 +112,19 @@ protected:
         }
         if (way == Way::OtherGroup && chown(path.c_str(), static_cast<uid_t>(-1), file_test::kUnprivilegedId) != 0)
             throw std::runtime_error("cannot chown " + path);
+        if (way == Way::Attributes && !giveAttributes())
+            throw std::runtime_error("cannot give " + path + " an attribute and a flag");
         return {"Options.ini"};
+    }
+
+    bool giveAttributes() const
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool given = fsetxattr(fd, "user.quov.note", "kept", 4, 0) == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+            && (flags |= FS_NODUMP_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        close(fd);
+        return given;
     }
 
     // The text of the write's exception, or "written".
@@ -233,7 +251,11 @@ TEST_F(ProfileWriteFaultTest, WriteGoesOnPastFailuresThatCannotLoseIt)
     } cases[] = {
         {"the folder is not flushed after the rename", Way::Rename, WriteStep::FlushDirectory, EIO, true},
         {"the folder takes no new file", Way::Rename, WriteStep::CreateTemporary, EROFS, false},
-        {"the copy cannot get the file's group", Way::OtherGroup, WriteStep::SetTemporaryGroup, EPERM, false},
+        {"the copy cannot get the file's group", Way::OtherGroup, WriteStep::SetTemporaryOwner, EPERM, false},
+        {"the copy cannot take the file's flags", Way::Attributes, WriteStep::CopyFlags, EPERM, false},
+        {"the copy cannot take the file's attributes", Way::Attributes, WriteStep::CopyAttributes, ENOTSUP, false},
+        {"the file is mounted on its own", Way::Rename, WriteStep::RenameTemporary, EBUSY, false},
+        {"the file is mounted from another file system", Way::Rename, WriteStep::RenameTemporary, EXDEV, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

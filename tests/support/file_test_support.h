@@ -102,12 +102,18 @@ inline void giveToUnprivilegedUser(const std::string& path)
         throw std::runtime_error("cannot chown " + path);
 }
 
-// The names in the directory, sorted, to see that nothing was left behind.
+// The lock file that the copies of the game keep beside the options file.
+inline const std::string kLockFileName = ".Options.ini.lock";
+
+// The names in the directory, sorted, to see that nothing was left behind:
+// all but the lock file, which stays by design.
 inline std::vector<std::string> entriesOf(const std::filesystem::path& dir)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename() != kLockFileName)
+            names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
