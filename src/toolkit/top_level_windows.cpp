@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -85,11 +85,15 @@ public:
         QWindow* handle = modal.windowHandle();
         handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
         // Qt writes WM_TRANSIENT_FOR as it maps the window, naming its client
-        // leader when there is no owner; this comes right after.
-        connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible)
-                writeTransientFor(modal_, owner_);
-        });
+        // leader when there is no owner, and says the window is visible just
+        // before: queued, this comes right after.
+        connect(
+            handle, &QWindow::visibleChanged, this,
+            [this](bool visible) {
+                if (visible)
+                    writeTransientFor(modal_, owner_);
+            },
+            Qt::QueuedConnection);
         modal.installEventFilter(this);
     }
 
@@ -208,8 +212,7 @@ void FramedMainWindow::moveEvent(QMoveEvent* event)
 void FramedMainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && frozen()
-        && (windowState() & kFrozenStates) != frozenState_)
+    if (event->type() == QEvent::WindowStateChange && frozen() && (windowState() & kFrozenStates) != frozenState_)
         undoWhileFrozen();
 }
 

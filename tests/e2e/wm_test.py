@@ -350,6 +350,21 @@ class TransientTest(WindowManagerTestCase):
                 self.close_modal(modal, way)
 
 
+    def test_the_error_box_of_a_failed_start_belongs_to_no_window(self):
+        """It opens before the main window is shown, where Qt would name its
+        hidden client leader."""
+        self.launch(DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=abc"))
+        # Told from the splash screen by its type: i3 tiles the splash too.
+        box = wait_for(lambda: next((w for w in self.x.visible(APPLICATION_TITLE)
+                                     if "_NET_WM_WINDOW_TYPE_DIALOG"
+                                     in self.x.atom_names(w.id, "_NET_WM_WINDOW_TYPE")), None),
+                       15, "the error box")
+        wait_for(lambda: self.x.transient_for(box) is None, 5, "the error box to own nothing")
+        self.x.close_box(box)
+        self.wait_main_window()
+        self.wait_focus(self.main, "the main window")
+
+
 class RequestsDuringMessageTest(WindowManagerTestCase):
     """A maximise, full screen, minimise or move of the main window asked
     while the win message is open is undone: the place, the size and the

@@ -39,11 +39,10 @@ Field fieldOf(const MainWindow& window, const match::MatchState& state)
 
 void PrintTo(const Field& field, std::ostream* os)
 {
-    *os << "{window " << field.geometry.width() << "x" << field.geometry.height() << "+" << field.geometry.x()
-        << "+" << field.geometry.y() << ", ball " << field.ball.x() << ","
-        << field.ball.y() << ", paddles " << field.paddle1.x() << "," << field.paddle1.y() << " and "
-        << field.paddle2.x() << "," << field.paddle2.y() << ", match " << field.matchSize.width << "x"
-        << field.matchSize.height << "}";
+    *os << "{window " << field.geometry.width() << "x" << field.geometry.height() << "+" << field.geometry.x() << "+"
+        << field.geometry.y() << ", ball " << field.ball.x() << "," << field.ball.y() << ", paddles "
+        << field.paddle1.x() << "," << field.paddle1.y() << " and " << field.paddle2.x() << "," << field.paddle2.y()
+        << ", match " << field.matchSize.width << "x" << field.matchSize.height << "}";
 }
 
 class ModalFreezeTest : public MainWindowTest {
