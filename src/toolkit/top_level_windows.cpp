@@ -262,9 +262,9 @@ void FramedMainWindow::modalWindowClosed()
     // would apply it now: a request for the size the window has comes after.
     const QSize now = sizeOnServer(*this).value_or(size());
     requestSize(*this, now);
+    // Minimised meanwhile along with a modal window that came back alone.
     if (isVisible()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
-        show();
         raise();
     }
     // A tiling manager gives the window a new tile whenever it likes, and
