@@ -6,16 +6,26 @@
 #include <QWidget>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace toolkit {
+namespace {
+
+// The X display, or null off X11.
+Display* x11Display()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+}  // namespace
 
 std::optional<QMargins> frameExtents(const QWidget& window)
 {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11Display();
     const WId id = window.internalWinId();
-    if (!x11 || !x11->display() || id == 0)
+    if (!display || id == 0)
         return std::nullopt;
-    Display* display = x11->display();
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
     if (extents == 0)
         return std::nullopt;
@@ -36,6 +46,39 @@ std::optional<QMargins> frameExtents(const QWidget& window)
     if (data)
         XFree(data);
     return margins;
+}
+
+void writeTransientFor(const QWidget& window, const QWidget* owner)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    if (!display || id == 0)
+        return;
+    if (owner && owner->internalWinId() != 0)
+        XSetTransientForHint(display, id, owner->internalWinId());
+    else
+        XDeleteProperty(display, id, XA_WM_TRANSIENT_FOR);
+    XFlush(display);
+}
+
+std::optional<QSize> sizeOnServer(const QWidget& window)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    XWindowAttributes attributes{};
+    if (!display || id == 0 || XGetWindowAttributes(display, id, &attributes) == 0)
+        return std::nullopt;
+    return QSize(attributes.width, attributes.height);
+}
+
+void requestSize(const QWidget& window, QSize size)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    if (!display || id == 0 || size.isEmpty())
+        return;
+    XResizeWindow(display, id, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+    XFlush(display);
 }
 
 }  // namespace toolkit

@@ -56,7 +56,7 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    const ModalSession session;
+    const ModalSession session(box);
     box.exec();
 }
 

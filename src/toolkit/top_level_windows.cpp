@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -31,7 +33,9 @@ std::optional<QRect> knownFrame(const QWidget& window)
 // Places its window once a window manager has framed it. The frame comes some
 // moments after the window is shown and no Qt event says when, so the window
 // manager's word is looked for a while; a window still without one then has
-// no window manager and stays where it is.
+// no window manager and stays where it is. Zero extents place the window
+// too, but the looking goes on: a manager may announce zeros before the
+// frame it draws.
 class FramePlacement : public QObject {
 public:
     FramePlacement(QWidget& window, std::function<QPoint()> place)
@@ -50,9 +54,11 @@ private:
         // The window itself is placed inside the frame: Qt's move() would
         // place the frame by Qt's own reading of it.
         const std::optional<QMargins> margins = frameExtents(window_);
-        if (margins && !margins->isNull())
+        if (margins && margins != placedFor_) {
+            placedFor_ = margins;
             window_.setGeometry(QRect(place_() + QPoint(margins->left(), margins->top()), window_.size()));
-        if (margins || ++looks_ == kLooks) {
+        }
+        if ((margins && !margins->isNull()) || ++looks_ == kLooks) {
             timer_.stop();
             deleteLater();
         }
@@ -62,6 +68,50 @@ private:
     std::function<QPoint()> place_;
     QTimer timer_;
     int looks_ = 0;
+    std::optional<QMargins> placedFor_;
+};
+
+constexpr Qt::WindowStates kFrozenStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Keeps an open modal window where the player can reach it: transient for its
+// owner, so that every window manager keeps it above that window, and shown
+// again at once when a manager minimises it, by its own button or along with
+// the main window.
+class ModalKeeper : public QObject {
+public:
+    ModalKeeper(QWidget& modal, QWidget* owner) : modal_(modal), owner_(owner)
+    {
+        modal.winId();
+        QWindow* handle = modal.windowHandle();
+        handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
+        // Qt writes WM_TRANSIENT_FOR as it maps the window, naming its client
+        // leader when there is no owner, and says the window is visible just
+        // before: queued, this comes right after.
+        connect(
+            handle, &QWindow::visibleChanged, this,
+            [this](bool visible) {
+                if (visible)
+                    writeTransientFor(modal_, owner_);
+            },
+            Qt::QueuedConnection);
+        modal.installEventFilter(this);
+    }
+
+    ~ModalKeeper() override { modal_.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &modal_ && event->type() == QEvent::WindowStateChange && modal_.isMinimized()) {
+            modal_.setWindowState(modal_.windowState() & ~Qt::WindowMinimized);
+            modal_.activateWindow();
+        }
+        return false;
+    }
+
+private:
+    QWidget& modal_;
+    QPointer<QWidget> owner_;
 };
 
 QList<FramedMainWindow*> mainWindows()
@@ -80,16 +130,8 @@ QList<FramedMainWindow*> mainWindows()
 // nothing else does, and the next key presses would be lost.
 void returnFocusAfterModal()
 {
-    if (QWidget* below = QApplication::activeModalWidget()) {
+    if (QWidget* below = modalOwner())
         below->activateWindow();
-        return;
-    }
-    for (FramedMainWindow* main : mainWindows()) {
-        if (main->isVisible()) {
-            main->activateWindow();
-            return;
-        }
-    }
 }
 
 }  // namespace
@@ -158,16 +200,34 @@ void FramedMainWindow::resizeEvent(QResizeEvent* event)
     runGuarded([this] { sizeChanged(); });
 }
 
+void FramedMainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager may move the window without a change of state, as
+    // fluxbox does on a maximise request; no move can be told from a drag.
+    if (frozen() && geometry().topLeft() != frozenGeometry_.topLeft())
+        undoWhileFrozen();
+}
+
 void FramedMainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !frozen())
-        return;
-    // A maximised or full-screen state taken meanwhile is given back.
-    constexpr Qt::WindowStates kSized = Qt::WindowMaximized | Qt::WindowFullScreen;
-    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-    if (windowState() & kSized & ~before)
-        setWindowState(before);
+    if (event->type() == QEvent::WindowStateChange && frozen() && (windowState() & kFrozenStates) != frozenState_)
+        undoWhileFrozen();
+}
+
+void FramedMainWindow::undoWhileFrozen()
+{
+    // The state first: leaving full screen or a maximised state moves the
+    // window back by the manager's own memory of it, and then the place.
+    if ((windowState() & kFrozenStates) != frozenState_)
+        setWindowState((windowState() & ~kFrozenStates) | frozenState_);
+    if (geometry() != frozenGeometry_)
+        setGeometry(frozenGeometry_);
+    // A minimised main window takes its transient modal windows along; the
+    // modal one must have the keyboard again for its keys.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->activateWindow();
 }
 
 void FramedMainWindow::closeEvent(QCloseEvent* event)
@@ -187,6 +247,8 @@ void FramedMainWindow::modalWindowOpened()
     minimumBeforeFreeze_ = minimumSize();
     maximumBeforeFreeze_ = maximumSize();
     frozenSize_ = size();
+    frozenGeometry_ = geometry();
+    frozenState_ = windowState() & kFrozenStates & ~Qt::WindowMinimized;
     setFixedSize(frozenSize_);
 }
 
@@ -196,9 +258,25 @@ void FramedMainWindow::modalWindowClosed()
         return;
     setMinimumSize(minimumBeforeFreeze_);
     setMaximumSize(maximumBeforeFreeze_);
+    // A manager that held back a resize asked for meanwhile, as mutter does,
+    // would apply it now: a request for the size the window has comes after.
+    const QSize now = sizeOnServer(*this).value_or(size());
+    requestSize(*this, now);
+    // Minimised meanwhile along with a modal window that came back alone.
+    if (isVisible()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+    }
+    // A tiling manager gives the window a new tile whenever it likes, and
+    // ignores the size put back meanwhile: the field is laid out for the
+    // tile, by the resize event where Qt still believes the old size.
+    if (now != size())
+        resize(now);
+    else if (now != frozenSize_)
+        runGuarded([this] { sizeChanged(); });
 }
 
-ModalSession::ModalSession()
+ModalSession::ModalSession(QWidget& modal) : keeper_(std::make_unique<ModalKeeper>(modal, modalOwner()))
 {
     for (FramedMainWindow* main : mainWindows())
         main->modalWindowOpened();
@@ -206,9 +284,21 @@ ModalSession::ModalSession()
 
 ModalSession::~ModalSession()
 {
+    keeper_.reset();
     for (FramedMainWindow* main : mainWindows())
         main->modalWindowClosed();
     returnFocusAfterModal();
+}
+
+QWidget* modalOwner()
+{
+    if (QWidget* active = QApplication::activeModalWidget())
+        return active;
+    for (FramedMainWindow* main : mainWindows()) {
+        if (main->isVisible())
+            return main;
+    }
+    return nullptr;
 }
 
 ModalWindow::ModalWindow(const FramedMainWindow& mainWindow) : mainWindow_(mainWindow)
@@ -224,7 +314,7 @@ QPoint ModalWindow::firstShowPosition() const
 void ModalWindow::showModal()
 {
     // An error box of prepareToShow opens inside the session.
-    const ModalSession session;
+    const ModalSession session(*this);
     runGuarded([this] { prepareToShow(); });
     if (!shownBefore_) {
         shownBefore_ = true;

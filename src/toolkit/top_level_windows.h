@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace toolkit {
 
@@ -11,8 +12,8 @@ namespace toolkit {
 // manager: the client area (the field below the menu bar) plus 8 pixels across
 // and 46 down. sizeChanged runs, guarded, on every change of size and once
 // before the window is first drawn. While a modal window of the game is open
-// the window keeps its size and does not close, as if it were disabled; it
-// may still be moved.
+// the window keeps its size, its place and its state and does not close, as
+// if it were disabled: whatever the window manager does meanwhile is undone.
 class FramedMainWindow : public QMainWindow {
 public:
     int32_t outerWidth() const;
@@ -32,6 +33,7 @@ public:
 protected:
     virtual void sizeChanged() {}
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     // Closing the main window ends the message loop; it is refused only while
     // a modal window is open.
@@ -42,26 +44,41 @@ private:
     void modalWindowOpened();
     void modalWindowClosed();
     bool frozen() const { return modalWindowsOpen_ > 0; }
+    // Back to the state and the place the window had when it froze.
+    void undoWhileFrozen();
 
     int menuBarHeight() const;
 
     int modalWindowsOpen_ = 0;
     QSize frozenSize_;
+    QRect frozenGeometry_;
+    Qt::WindowStates frozenState_;
     QSize minimumBeforeFreeze_;
     QSize maximumBeforeFreeze_;
 };
 
 // One modal window of the game open, for as long as the session lives:
 // message windows, error boxes and every ModalWindow open inside one. The
-// first session freezes the main window's size, the last releases it, and
-// each gives the keyboard focus back as it ends.
+// first session freezes the main window, the last releases it, shown and not
+// minimised, and lays the field out if its size changed meanwhile; each gives
+// the keyboard focus back as it ends. Meanwhile the modal window is transient
+// for the window it opens over (modalOwner) and is shown again whenever a
+// window manager minimises it.
 class ModalSession {
 public:
-    ModalSession();
+    explicit ModalSession(QWidget& modal);
     ~ModalSession();
     ModalSession(const ModalSession&) = delete;
     ModalSession& operator=(const ModalSession&) = delete;
+
+private:
+    std::unique_ptr<QObject> keeper_;
 };
+
+// The window a modal window opening now belongs to: the modal window active
+// now, else the main window once it is shown, else none (the error box of a
+// failed start-up, before the main window has appeared).
+QWidget* modalOwner();
 
 // A window shown modally over the main window. prepareToShow runs, guarded,
 // before the window becomes visible; no key closes it and nothing is a
@@ -92,7 +109,8 @@ private:
 QSize framedSize(const QWidget& window);
 // Once a window manager has framed the shown `window`, moves it to where
 // `place` puts it then: a place chosen before knew only the window's own size.
-// A window that gets no frame stays.
+// Zero extents mean the frame is the window itself; a window whose manager
+// announces nothing stays.
 void placeWhenFramed(QWidget& window, std::function<QPoint()> place);
 
 // Where a window of `size` stands centred on `area`: each coordinate divided

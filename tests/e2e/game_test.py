@@ -174,15 +174,18 @@ class GameTestCase(unittest.TestCase):
         return wait_for(lambda: next((w for w in self.x.visible() if w.id not in ids), None),
                         5, "a pop-up window")
 
-    def choose_with_mouse(self, menu_index, item_index):
-        """Clicks a menu title on the bar, then an item of its drop-down."""
-        before = self.x.visible()
+    def click_bar_title(self, index):
+        """Clicks the title of the menu bar at `index`, found by its text."""
         shot = self.x.screenshot(self.main)
         columns = [any(is_dark(shot.pixel(x, y)) for y in range(self.menu_height))
                    for x in range(shot.width)]
-        titles = dark_runs(columns, join=8)
-        left, right = titles[menu_index]
+        left, right = dark_runs(columns, join=8)[index]
         self.x.click(self.main.x + (left + right) // 2, self.main.y + self.menu_height // 2)
+
+    def choose_with_mouse(self, menu_index, item_index):
+        """Clicks a menu title on the bar, then an item of its drop-down."""
+        before = self.x.visible()
+        self.click_bar_title(menu_index)
         menu = self.popup(before)
 
         def items():

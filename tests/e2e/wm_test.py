@@ -3,36 +3,85 @@ closes its windows: one run per window manager of WINDOW_MANAGERS.
 
     python3 wm_test.py <path to quov> <window manager> [-v] [TestCase[.test]...]
 
-A window manager that is marked optional and is not installed skips the run
-(exit code 77).
+A window manager that is marked optional and is not installed, or is
+installed without what it needs, skips the run (exit code 77) and says why.
 """
 
+import glob
 import os
 import shutil
 import sys
 import unittest
+from typing import Callable, NamedTuple, Optional
 
 sys.dont_write_bytecode = True
 import game_test  # noqa: E402
 from game_test import (  # noqa: E402
     ABOUT_BARE, ABOUT_TITLE, APPLICATION_TITLE, BALL_COLOURS, BALL_SERVE, CLIENT_HEIGHT,
     CLIENT_WIDTH, DEFAULT_OPTIONS, HAND_WRITTEN_OPTIONS, HAND_WRITTEN_STEP, KEY_A, KEY_O,
-    KEY_RETURN, KEY_S, KEY_W, OUTER_HEIGHT, OUTER_WIDTH, PADDLE1_COLOURS, PADDLE2_COLOURS,
-    PADDLE_SIZE, SETTINGS_EDIT1, SETTINGS_TITLE, STEP, GameTestCase, inside, shifted)
+    KEY_RETURN, KEY_S, KEY_W, MAIN_TITLE, OUTER_HEIGHT, OUTER_WIDTH, PADDLE1_COLOURS,
+    PADDLE2_COLOURS, PADDLE_SIZE, SETTINGS_EDIT1, SETTINGS_TITLE, STEP, GameTestCase, inside,
+    shifted)
 from xsession import WindowManager, wait_for, wait_stable  # noqa: E402
 
-# How each window manager (named as its program) is started, and whether it
-# may be missing.
+
+def without_breeze():
+    """kwin without its Breeze decoration falls back to none at all and
+    announces zero frame extents: not the KDE desktop people run."""
+    if glob.glob("/usr/lib/*/qt5/plugins/org.kde.kdecoration2/breezedecoration.so"):
+        return None
+    return "kwin_x11 is installed without kwin-style-breeze, its default decoration"
+
+
+def in_a_session(*command):
+    """Managers that read their settings over D-Bus; no accessibility bus."""
+    return ["env", "NO_AT_BRIDGE=1", "dbus-run-session", "--", *command]
+
+
+def mutter(attach_modal_dialogs):
+    """Plain mutter leaves attach-modal-dialogs off; GNOME Shell turns it on.
+    The setting goes through GLib's key-file backend in the manager's own
+    configuration folder."""
+    settings = ("[org/gnome/mutter]\\nattach-modal-dialogs="
+                + ("true" if attach_modal_dialogs else "false") + "\\n")
+    return ["sh", "-c", 'mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" && '
+            f'printf "{settings}" > "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" && '
+            'exec env GSETTINGS_BACKEND=keyfile "$@"', "sh",
+            *in_a_session("mutter", "--x11", "--sm-disable")]
+
+
+class Manager(NamedTuple):
+    command: list
+    program: str
+    # Not in the test tier of packages: skipped where it is not installed.
+    optional: bool = True
+    tiling: bool = False
+    # Why an installed manager cannot give a fair run, or None.
+    lacking: Callable[[], Optional[str]] = lambda: None
+
+
+# How each window manager is started, by the name of its test.
 WINDOW_MANAGERS = {
-    "openbox": (["openbox", "--sm-disable"], False),
-    # xfwm4 reads its settings over D-Bus; the compositor would keep
-    # screenshots of a window from showing what is on the screen.
-    "xfwm4": (["env", "NO_AT_BRIDGE=1", "dbus-run-session", "--",
-               "xfwm4", "--compositor=off", "--sm-client-disable"], False),
-    "kwin_x11": (["env", "NO_AT_BRIDGE=1", "dbus-run-session", "--", "kwin_x11"], True),
+    "openbox": Manager(["openbox", "--sm-disable"], "openbox", optional=False),
+    # The compositor would keep screenshots of a window from showing what is
+    # on the screen.
+    "xfwm4": Manager(in_a_session("xfwm4", "--compositor=off", "--sm-client-disable"), "xfwm4",
+                     optional=False),
+    "kwin_x11": Manager(in_a_session("kwin_x11"), "kwin_x11", lacking=without_breeze),
+    "mutter": Manager(mutter(False), "mutter"),
+    "mutter_attached": Manager(mutter(True), "mutter"),
+    "metacity": Manager(in_a_session("metacity", "--sm-disable", "--no-composite"), "metacity"),
+    "icewm": Manager(["icewm"], "icewm", optional=False),
+    "fluxbox": Manager(["fluxbox"], "fluxbox", optional=False),
+    # The stock configuration, put where i3 looks first, so that its
+    # configuration wizard does not open a window of its own.
+    "i3": Manager(["sh", "-c", 'mkdir -p "$XDG_CONFIG_HOME/i3" && '
+                   'cp /etc/i3/config "$XDG_CONFIG_HOME/i3/config" && exec i3'], "i3",
+                  optional=False, tiling=True),
 }
 WINDOW_MANAGER = None
 SKIPPED = 77
+
 
 KEY_R, KEY_F4, KEY_ALT = 27, 70, 64
 # A target score of one, and a ball whose first rally from the serve reaches
@@ -53,20 +102,35 @@ class WindowManagerTestCase(GameTestCase):
 
     def setUp(self):
         super().setUp()
-        command, _ = WINDOW_MANAGERS[WINDOW_MANAGER]
-        self.window_manager = WindowManager(command, self.x)
+        self.manager = WINDOW_MANAGERS[WINDOW_MANAGER]
+        self.window_manager = WindowManager(self.manager.command, self.x)
         self.addCleanup(self.window_manager.stop)
 
+    def skip_when_tiling(self, why):
+        if self.manager.tiling:
+            self.skipTest(f"a tiling window manager {why}")
+
     def wait_main_window(self):
-        super().wait_main_window()
-        self.main = self.settled(self.main, "the main window")
+        """A tiling manager gives the window any size: the menu bar's height
+        is read from the window, as the first black row of the field under
+        it, right of the menu titles and left of paddle 2."""
+        self.main = self.settled(self.x.wait_window(MAIN_TITLE), "the main window")
+
+        def menu_height():
+            shot = self.x.screenshot(self.main)
+            column = self.main.width - 100
+            return next((y for y in range(1, shot.height - 20)
+                         if all(shot.pixel(column, y + dy) == (0, 0, 0) for dy in range(20))),
+                        None)
+        self.menu_height = wait_for(menu_height, 10, "the field under the menu bar")
+        wait_for(lambda: self.field().paddle1(), 10, "the field to be drawn")
 
     def settled(self, window, what):
         """The window once the window manager and the game have stopped
         moving and sizing it."""
         def place():
             now = self.x.window(window.id)
-            return now and (now.x, now.y, now.width, now.height, now.frame)
+            return now and (now.x, now.y, now.width, now.height, self.x.visible_frame(now))
         wait_stable(place, 10, f"the place of {what}")
         return self.x.window(window.id)
 
@@ -90,19 +154,24 @@ class WindowManagerTestCase(GameTestCase):
             self.x.tap(KEY_S)
             return wait_for(lambda: next(iter(self.x.visible(APPLICATION_TITLE)), None), 15,
                             "the win announcement")
-        if which == "rules":
+        if which in ("rules", "settings"):
             self.x.with_alt(KEY_O)
-            self.popup(before)
-            self.x.tap(KEY_R)
-            return self.settled(self.x.wait_window(APPLICATION_TITLE), "the rules")
-        if which == "settings":
-            self.x.with_alt(KEY_O)
-            self.popup(before)
-            self.x.tap(KEY_S)
-            return self.settled(self.x.wait_window(SETTINGS_TITLE), "the dialog")
-        # Away from where the screen opens, so that it opens under no pointer.
-        self.x.point(0, 0)
-        self.x.with_alt(KEY_A)
+            menu = self.popup(before)
+            self.x.tap(KEY_R if which == "rules" else KEY_S)
+            # The drop-down carries the application title too.
+            wait_for(lambda: menu.id not in [w.id for w in self.x.visible()], 5,
+                     "the menu to close")
+            title = APPLICATION_TITLE if which == "rules" else SETTINGS_TITLE
+            return self.settled(self.x.wait_window(title), f"the {which}")
+        if self.manager.tiling:
+            # i3 keeps Alt+A for itself: About is the bar's third title, far
+            # from where the screen opens.
+            self.click_bar_title(2)
+        else:
+            # Away from where the screen opens, so that it opens under no
+            # pointer.
+            self.x.point(0, 0)
+            self.x.with_alt(KEY_A)
         return self.settled(self.x.wait_window(ABOUT_TITLE), "the About screen")
 
     def close_modal(self, modal, way):
@@ -137,8 +206,9 @@ class StartUpTest(WindowManagerTestCase):
 
     def test_main_window_is_centred_has_the_focus_and_steers_without_a_click(self):
         self.start()
-        FocusAfterModalTest.check_centred(self, self.main, (0, 0, self.server.width,
-                                                            self.server.height))
+        if not self.manager.tiling:
+            FocusAfterModalTest.check_centred(self, self.main, (0, 0, self.server.width,
+                                                                self.server.height))
         self.steers_at_once()
 
 
@@ -174,6 +244,10 @@ class FrozenTest(WindowManagerTestCase):
 
         self.close_modal(modal, way)
         self.steers_at_once()
+        # A resize refused meanwhile is not applied once the limits are gone,
+        # as mutter would apply the last one it held back.
+        self.assertEqual(wait_stable(lambda: still()[0], 5, "the main window's size", settle=1.0),
+                         before[0])
 
 
 class FocusAfterModalTest(WindowManagerTestCase):
@@ -185,20 +259,25 @@ class FocusAfterModalTest(WindowManagerTestCase):
                  ("about", "mouse"), ("about", "close key")]
         for which, way in cases:
             with self.subTest(modal=which, closed_by=way):
+                if way == "close key":
+                    self.skip_when_tiling("keeps Alt+F4 to itself, and i3 closes nothing with it")
                 self.wait_focus(self.main, "the main window")
                 modal = self.open_modal(which)
                 self.wait_focus(modal, "the modal window")
-                if way == "enter":
+                # i3 announces no frame extents: a floating window's frame
+                # stands where the game put the window itself.
+                centring = not self.manager.tiling
+                if centring and way == "enter":
                     self.check_centred(modal, (0, 0, self.server.width, self.server.height))
-                if way == "close box":
-                    self.check_centred(modal, self.x.window(self.main.id).frame)
+                if centring and way == "close box":
+                    self.check_centred(modal, self.x.visible_frame(self.x.window(self.main.id)))
                 self.close_modal(modal, way)
                 self.steers_at_once()
 
     def check_centred(self, modal, area):
         """The modal window's frame centred on the area: the desktop for a
         message, the main window's frame for the dialog."""
-        x, y, width, height = modal.frame
+        x, y, width, height = self.x.visible_frame(modal)
         left, top, area_width, area_height = area
         self.assertLessEqual(abs(x - (left + (area_width - width) // 2)), CENTRING_SLACK,
                              f"frame {modal.frame} not centred across {area}")
@@ -209,6 +288,7 @@ class FocusAfterModalTest(WindowManagerTestCase):
 class MaximiseTest(WindowManagerTestCase):
 
     def test_maximise_and_restore_each_end_in_the_serve_layout_for_their_size(self):
+        self.skip_when_tiling("sizes windows itself")
         self.start()
         for maximise in (True, False):
             with self.subTest(maximise=maximise):
@@ -220,6 +300,7 @@ class MaximiseTest(WindowManagerTestCase):
                                 f"not the serve layout at {self.main}: {self.field_boxes()}")
 
     def test_a_drag_below_the_smallest_size_stops_there(self):
+        self.skip_when_tiling("ignores the smallest size")
         self.start()
         self.x.resize(self.main, 600, 400)
         main = self.settled(self.main, "the main window")
@@ -233,6 +314,8 @@ class WaysOutTest(WindowManagerTestCase):
     def test_close_box_and_close_key_end_the_game_and_leave_the_file_alone(self):
         for way in ("close box", "close key"):
             with self.subTest(way=way):
+                if way == "close key":
+                    self.skip_when_tiling("keeps Alt+F4 to itself, and i3 closes nothing with it")
                 game = self.start(HAND_WRITTEN_OPTIONS)
                 self.steers_at_once(HAND_WRITTEN_STEP)
                 self.close_modal(self.main, way)
@@ -251,10 +334,145 @@ class WaysOutTest(WindowManagerTestCase):
         self.assertEqual(os.stat(game.options_path).st_mtime_ns, written)
 
 
+class TransientTest(WindowManagerTestCase):
+    """Each modal window names the main window as its owner, so that every
+    manager keeps it above the main window and groups it with it."""
+
+    def test_each_modal_window_is_transient_for_the_main_window(self):
+        self.start(QUICK_WIN_OPTIONS)
+        # The win last: play starts with the first release.
+        for which, way in (("rules", "enter"), ("settings", "close box"), ("about", "mouse"),
+                           ("win", "enter")):
+            with self.subTest(modal=which):
+                self.wait_focus(self.main, "the main window")
+                modal = self.open_modal(which)
+                self.assertEqual(self.x.transient_for(modal), self.main.id)
+                self.close_modal(modal, way)
+
+
+    def test_the_error_box_of_a_failed_start_belongs_to_no_window(self):
+        """It opens before the main window is shown, where Qt would name its
+        hidden client leader."""
+        self.launch(DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=abc"))
+        # Told from the splash screen by its type: i3 tiles the splash too.
+        box = wait_for(lambda: next((w for w in self.x.visible(APPLICATION_TITLE)
+                                     if "_NET_WM_WINDOW_TYPE_DIALOG"
+                                     in self.x.atom_names(w.id, "_NET_WM_WINDOW_TYPE")), None),
+                       15, "the error box")
+        wait_for(lambda: self.x.transient_for(box) is None, 5, "the error box to own nothing")
+        self.x.close_box(box)
+        self.wait_main_window()
+        self.wait_focus(self.main, "the main window")
+
+
+class RequestsDuringMessageTest(WindowManagerTestCase):
+    """A maximise, full screen, minimise or move of the main window asked
+    while the win message is open is undone: the place, the size and the
+    state are back within a moment, the message stays on screen, and once
+    Enter has closed it the main window is shown, focused and steers."""
+
+    SIZED_STATES = {*MAXIMISED, "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN"}
+
+    def test_each_request_is_undone_and_the_game_steers_after_the_message(self):
+        requests = {
+            "maximise": lambda: self.x.wm_state(self.main, True, *MAXIMISED),
+            "full screen": lambda: self.x.wm_state(self.main, True, "_NET_WM_STATE_FULLSCREEN"),
+            "minimise": lambda: self.x.minimise(self.main),
+            "move": lambda: self.x.move(self.main, 0, 0),
+        }
+        for request, send in requests.items():
+            with self.subTest(request=request):
+                game = self.start(QUICK_WIN_OPTIONS)
+                try:
+                    self.check_undone(send)
+                finally:
+                    game.process.kill()
+                    game.process.wait()
+
+    def as_it_stands(self):
+        """The window's own place rather than its frame's: openbox draws the
+        frame of a window of fixed size anew without its bottom grip once
+        it has left full screen."""
+        main = self.x.window(self.main.id)
+        return (main.viewable, self.x.iconic(main), (main.x, main.y, main.width, main.height),
+                self.x.atom_names(main.id, "_NET_WM_STATE") & self.SIZED_STATES)
+
+    def check_undone(self, send):
+        self.wait_focus(self.main, "the main window")
+        message = self.open_modal("win")
+        before = wait_stable(self.as_it_stands, 5, "the main window behind the message")
+        self.assertEqual(before[:2], (True, False), "the main window is not shown")
+        send()
+        wait_for(lambda: self.as_it_stands() == before, 5, "the main window to be back as it was")
+        self.assertEqual(wait_stable(self.as_it_stands, 5, "the main window", settle=1.0), before)
+        wait_for(lambda: message.id in [w.id for w in self.x.visible()], 5,
+                 "the message on screen")
+
+        self.close_modal(message, "enter")
+        main = self.x.window(self.main.id)
+        self.assertTrue(main.viewable and not self.x.iconic(main), "the main window is not shown")
+        self.steers_at_once()
+
+
+class MessageActionsTest(WindowManagerTestCase):
+    """The message window offers no minimise and no maximise, and comes back
+    at once when a manager minimises it all the same."""
+
+    def test_the_message_declares_no_minimise_and_comes_back_from_one(self):
+        self.start(QUICK_WIN_OPTIONS)
+        self.wait_focus(self.main, "the main window")
+        message = self.open_modal("win")
+        minimise, maximise = 8, 16  # MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE
+        functions = self.x.motif_functions(message)
+        self.assertIsNotNone(functions, "the message leaves every function to the manager")
+        self.assertFalse(functions & (minimise | maximise), f"functions {functions:#x}")
+
+        self.x.minimise(message)
+        wait_for(lambda: (self.x.window(message.id).viewable
+                          and not self.x.iconic(self.x.window(message.id))),
+                 5, "the message to be shown again")
+        self.wait_focus(message, "the message")
+        self.close_modal(message, "enter")
+        self.steers_at_once()
+
+
+class TilingTest(WindowManagerTestCase):
+    """Under a tiling manager the main window takes whatever tile it is
+    given, and the field follows the tile, also when it changes while a
+    modal window is open."""
+
+    def test_the_field_is_laid_out_for_a_tile_given_during_the_about_screen(self):
+        if not self.manager.tiling:
+            self.skipTest("only a tiling window manager re-tiles the main window")
+        # Beside another window the main window gets a tile narrower than
+        # its smallest size, and the field is laid out for that size, its
+        # right part cut off; alone it gets the whole screen.
+        bystander = self.x.open_bystander("another program")
+        self.start()
+        half = self.main.width
+        self.wait_focus(self.main, "the main window")
+        about = self.open_modal("about")
+        self.x.close_bystander(bystander)
+        wait_for(lambda: self.x.window(self.main.id).width > half, 5, "the main window re-tiled")
+        self.close_modal(about, "mouse")
+        self.main = self.settled(self.main, "the main window")
+        self.assertGreater(self.main.width, CLIENT_WIDTH)
+        self.wait_focus(self.main, "the main window")
+        wait_for(lambda: self.in_serve_layout(self.main.width), 5,
+                 f"the serve layout for {self.main.width} pixels across")
+        self.steers_at_once()
+
+
 if __name__ == "__main__":
     game_test.GAME = os.path.abspath(sys.argv.pop(1))
     WINDOW_MANAGER = sys.argv.pop(1)
-    if WINDOW_MANAGERS[WINDOW_MANAGER][1] and not shutil.which(WINDOW_MANAGER):
-        print(f"{WINDOW_MANAGER} is not installed")
+    if WINDOW_MANAGER not in WINDOW_MANAGERS:
+        sys.exit(f"wm_test.py: no window manager {WINDOW_MANAGER!r} in the table; "
+                 f"one of: {', '.join(WINDOW_MANAGERS)}")
+    manager = WINDOW_MANAGERS[WINDOW_MANAGER]
+    missing = manager.optional and not shutil.which(manager.program)
+    reason = f"{manager.program} is not installed" if missing else manager.lacking()
+    if reason:
+        print(f"skipped: {reason}")
         sys.exit(SKIPPED)
     unittest.main()

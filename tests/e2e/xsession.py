@@ -258,6 +258,9 @@ _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 _x11.XGetInputFocus.argtypes = [ctypes.c_void_p, _ulong_p, ctypes.POINTER(ctypes.c_int)]
 _x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+_x11.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
+_x11.XGetAtomName.restype = ctypes.c_void_p
+_x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.POINTER(_Event)]
 _x11.XCreateSimpleWindow.restype = ctypes.c_ulong
@@ -267,6 +270,7 @@ _x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_i
 _x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                        ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(ctypes.c_int), _ulong_p]
@@ -500,6 +504,71 @@ class XClient:
         atoms = [self.atom(state) for state in states] + [0]
         self.ask_window_manager(window, "_NET_WM_STATE", 1 if add else 0, atoms[0],
                                 atoms[1] if len(atoms) > 2 else 0, 2)
+
+    # What a window manager keeps about a window, and the requests a pager or
+    # a task bar sends it besides the states.
+
+    def atom_names(self, wid, name):
+        """The names of the atoms a property lists, as a set (empty when the
+        window does not have it)."""
+        names = set()
+        for atom in self._property(wid, name) or []:
+            text = _x11.XGetAtomName(self.display, atom)
+            if text:
+                names.add(ctypes.string_at(text).decode())
+                _x11.XFree(text)
+        return names
+
+    def transient_for(self, window):
+        """The window WM_TRANSIENT_FOR names, or None."""
+        owner = self._property(window.id, "WM_TRANSIENT_FOR")
+        return owner[0] if owner else None
+
+    def iconic(self, window):
+        """Whether the window manager keeps the window minimised (WM_STATE)."""
+        state = self._property(window.id, "WM_STATE")
+        iconic_state = 3
+        return bool(state) and state[0] == iconic_state
+
+    def visible_frame(self, window):
+        """The frame as it shows: the window's own rectangle plus the frame
+        extents the window manager announces, without the invisible resize
+        borders some managers put into their frame window. A window with no
+        extents announced is measured by the frame window."""
+        extents = self._property(window.id, "_NET_FRAME_EXTENTS")
+        if not extents or len(extents) != 4:
+            return window.frame
+        left, right, top, bottom = extents
+        return (window.x - left, window.y - top, window.width + left + right,
+                window.height + top + bottom)
+
+    def motif_functions(self, window):
+        """The window manager functions the window's Motif hints allow, or
+        None when the hints do not restrict them."""
+        hints = self._property(window.id, "_MOTIF_WM_HINTS")
+        functions_given = 1
+        return hints[1] if hints and hints[0] & functions_given else None
+
+    def minimise(self, window):
+        """The minimise request of the ICCCM (WM_CHANGE_STATE to IconicState)."""
+        self.ask_window_manager(window, "WM_CHANGE_STATE", 3)
+
+    def move(self, window, x, y):
+        _x11.XMoveWindow(self.display, window.id, x, y)
+        _x11.XSync(self.display, 0)
+
+    def open_bystander(self, name):
+        """Maps a plain window of another program, named `name`, and returns
+        its id; a tiling window manager gives it a tile of its own."""
+        wid = _x11.XCreateSimpleWindow(self.display, self.root, 0, 0, 300, 200, 0, 0, 0)
+        _x11.XStoreName(self.display, wid, name.encode())
+        _x11.XMapWindow(self.display, wid)
+        _x11.XSync(self.display, 0)
+        return wid
+
+    def close_bystander(self, wid):
+        _x11.XDestroyWindow(self.display, wid)
+        _x11.XSync(self.display, 0)
 
     def screenshot(self, window):
         return Image.from_ppm(self.server.run("import", "-window", hex(window.id), "-depth", "8", "ppm:-"))

@@ -3,24 +3,27 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <string_view>
 #include <vector>
 
 #include "main_window_fixture.h"
 #include "modal_driver.h"
 
-// While a modal window of the game is open, the main window keeps its size
-// and stays open whatever the window system asks, and the field stays where
-// it was; once the last one has closed, the window resizes and lays out as
-// before.
+// While a modal window of the game is open, the main window keeps its size,
+// its place and its state and stays open whatever the window system asks,
+// and the field stays where it was; each modal window is transient for the
+// window it opened over. Once the last one has closed, the window resizes
+// and lays out as before.
 
 namespace {
 
 // Somewhere between the smallest and the largest size, so that a freeze
 // released to the wrong limits shows.
 constexpr QSize kOuterSizeBefore(900, 620);
+constexpr QPoint kPlaceBefore(100, 60);
 
 struct Field {
-    QSize size;
+    QRect geometry;
     QPoint ball;
     QPoint paddle1;
     QPoint paddle2;
@@ -30,16 +33,16 @@ struct Field {
 
 Field fieldOf(const MainWindow& window, const match::MatchState& state)
 {
-    return {window.size(), window.ballControl().pos(), window.paddleControl(1).pos(), window.paddleControl(2).pos(),
+    return {window.geometry(), window.ballControl().pos(), window.paddleControl(1).pos(), window.paddleControl(2).pos(),
             state.outerSize};
 }
 
 void PrintTo(const Field& field, std::ostream* os)
 {
-    *os << "{window " << field.size.width() << "x" << field.size.height() << ", ball " << field.ball.x() << ","
-        << field.ball.y() << ", paddles " << field.paddle1.x() << "," << field.paddle1.y() << " and "
-        << field.paddle2.x() << "," << field.paddle2.y() << ", match " << field.matchSize.width << "x"
-        << field.matchSize.height << "}";
+    *os << "{window " << field.geometry.width() << "x" << field.geometry.height() << "+" << field.geometry.x() << "+"
+        << field.geometry.y() << ", ball " << field.ball.x() << "," << field.ball.y() << ", paddles "
+        << field.paddle1.x() << "," << field.paddle1.y() << " and " << field.paddle2.x() << "," << field.paddle2.y()
+        << ", match " << field.matchSize.width << "x" << field.matchSize.height << "}";
 }
 
 class ModalFreezeTest : public MainWindowTest {
@@ -86,8 +89,16 @@ protected:
         });
     }
 
-    // Every way the window system has to resize or close the window, each
-    // of which must change nothing while a modal window is open.
+    // The window a modal window must be transient for.
+    QWindow* ownerWindow(const char* owner)
+    {
+        if (std::string_view(owner) == "the Settings dialog")
+            return game().settings().windowHandle();
+        return mainWindow().windowHandle();
+    }
+
+    // Every way the window system has to resize, move, minimise or close the
+    // window, each of which must change nothing while a modal window is open.
     void expectFrozen()
     {
         MainWindow& window = mainWindow();
@@ -100,15 +111,29 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_EQ(fieldOf(window, state()), before) << "resized";
 
-        for (Qt::WindowState sized : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
-            window.setWindowState(sized);
+        // A window manager's move, as fluxbox makes on a maximise request.
+        window.windowHandle()->setPosition(window.geometry().topLeft() + QPoint(37, 23));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fieldOf(window, state()), before) << "moved";
+
+        for (Qt::WindowState taken : {Qt::WindowMaximized, Qt::WindowFullScreen, Qt::WindowMinimized}) {
+            window.windowHandle()->setWindowState(taken);
             QCoreApplication::processEvents();
-            EXPECT_FALSE(window.windowState() & sized) << sized;
-            EXPECT_EQ(fieldOf(window, state()), before) << sized;
+            EXPECT_FALSE(window.windowState() & taken) << taken;
+            EXPECT_EQ(fieldOf(window, state()), before) << taken;
         }
 
         EXPECT_FALSE(window.close());
         EXPECT_TRUE(window.isVisible());
+    }
+
+    // A modal window minimised by its own button is shown again at once.
+    static void expectShownAfterMinimising(QWidget* modal)
+    {
+        modal->windowHandle()->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(modal->isMinimized());
+        EXPECT_TRUE(modal->isVisible());
     }
 
     // After the last modal window: the limits are back and a resize lays
@@ -117,6 +142,8 @@ protected:
     {
         MainWindow& window = mainWindow();
         EXPECT_EQ(QSize(window.outerWidth(), window.outerHeight()), kOuterSizeBefore);
+        EXPECT_EQ(window.geometry().topLeft(), kPlaceBefore);
+        EXPECT_FALSE(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         EXPECT_NE(window.minimumSize(), window.maximumSize());
         moveOffTheServeLayout();
         window.resize(300, 200);
@@ -146,10 +173,14 @@ void closeByBox(QWidget* modal)
 
 TEST_F(ModalFreezeTest, NoModalWindowLetsTheMainWindowChange)
 {
+    constexpr const char* kMain = "the main window";
+    constexpr const char* kSettings = "the Settings dialog";
     using Step = ModalDriver::Step;
-    const auto frozenThen = [this](const Step& close) {
-        return [this, close](QWidget* modal) {
+    const auto frozenThen = [this](const Step& close, const char* owner) {
+        return [this, close, owner](QWidget* modal) {
+            EXPECT_EQ(modal->windowHandle()->transientParent(), ownerWindow(owner)) << "not owned by " << owner;
             expectFrozen();
+            expectShownAfterMinimising(modal);
             close(modal);
         };
     };
@@ -167,25 +198,26 @@ TEST_F(ModalFreezeTest, NoModalWindowLetsTheMainWindowChange)
         const char* command;  // or null for a win on the next tick
         std::vector<Step> steps;
     } cases[] = {
-        {"the win announcement", kGoodOptions, nullptr, {frozenThen(clickOk)}},
-        {"the rules", kGoodOptions, "&Rules", {frozenThen(clickOk)}},
-        {"the Settings dialog", kGoodOptions, "&Settings", {frozenThen(closeByBox)}},
-        {"the About screen", kGoodOptions, "&About", {frozenThen(closeByBox)}},
+        {"the win announcement", kGoodOptions, nullptr, {frozenThen(clickOk, kMain)}},
+        {"the rules", kGoodOptions, "&Rules", {frozenThen(clickOk, kMain)}},
+        {"the Settings dialog", kGoodOptions, "&Settings", {frozenThen(closeByBox, kMain)}},
+        {"the About screen", kGoodOptions, "&About", {frozenThen(closeByBox, kMain)}},
         // The error box of the dialog's show opens before the dialog, that
         // of the reload after it has closed.
         {"the error boxes of the Settings dialog",
          kBadOptions,
          "&Settings",
-         {frozenThen(clickOk), frozenThen(closeByBox), frozenThen(clickOk)}},
-        // A win over the open dialog, closed before the dialog.
+         {frozenThen(clickOk, kMain), frozenThen(closeByBox, kMain), frozenThen(clickOk, kMain)}},
+        // A win over the open dialog belongs to it, and closes before it.
         {"a win during the Settings dialog",
          kGoodOptions,
          "&Settings",
-         {winThen, frozenThen(clickOk), frozenThen(closeByBox)}},
+         {winThen, frozenThen(clickOk, kSettings), frozenThen(closeByBox, kMain)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setOuterSize(kOuterSizeBefore);
+        mainWindow().move(kPlaceBefore);
         writeOptions(c.options);
         moveOffTheServeLayout();
         ModalDriver driver;
@@ -224,6 +256,8 @@ TEST(ModalFreezeAtStartUp, ErrorBoxOfTheCreationLoadLeavesTheFirstLayoutToTheSho
     bool mainWindowShown = true;
     ModalDriver driver;
     driver.then([&mainWindowShown](QWidget* box) {
+        // Nothing shown yet for it to belong to.
+        EXPECT_EQ(box->windowHandle()->transientParent(), nullptr);
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (dynamic_cast<MainWindow*>(window))
                 mainWindowShown = window->isVisible();
