@@ -13,8 +13,8 @@
 #include <optional>
 #include <utility>
 
-#include "toolkit/frame_extents.h"
 #include "toolkit/handler_guard.h"
+#include "toolkit/x11_window.h"
 
 namespace toolkit {
 namespace {

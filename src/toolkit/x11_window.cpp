@@ -1,6 +1,6 @@
 // Kept apart from the window code: the X headers define macros (None, Bool,
 // Status) that clash with Qt's names.
-#include "toolkit/frame_extents.h"
+#include "toolkit/x11_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>

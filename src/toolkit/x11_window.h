@@ -8,6 +8,9 @@ class QWidget;
 
 namespace toolkit {
 
+// What the X server and its window manager hold of a top-level window that
+// Qt does not tell or does not ask for.
+
 // The frame a window manager has put around a shown top-level window, as it
 // announces it (_NET_FRAME_EXTENTS): nothing until it has, and nothing
 // without a window manager or off X11. Qt's own frame geometry can be read
