@@ -24,7 +24,7 @@ sys.dont_write_bytecode = True
 import options_file_test  # noqa: E402
 from options_file_test import (HAND_WRITTEN, HAND_WRITTEN_DEFAULTS, OptionsFileTestCase,  # noqa: E402
                                SimultaneousAppliesTestCase, needs_strace, slowed, temporaries)
-from xsession import wait_for  # noqa: E402
+from xsession import change_setting, wait_for  # noqa: E402
 
 SKIPPED = 77
 NOBODY = 65534
@@ -104,13 +104,9 @@ class PlantedLinkTest(SharedMachineTestCase):
     def setUp(self):
         super().setUp()
         try:
-            with open(PROTECTED_SYMLINKS) as f:
-                saved = f.read().strip()
-            with open(PROTECTED_SYMLINKS, "w") as f:
-                f.write("1")
+            self.addCleanup(change_setting(PROTECTED_SYMLINKS, "1"))
         except OSError as e:
             self.skipTest(f"cannot set fs.protected_symlinks: {e}")
-        self.addCleanup(write_file, PROTECTED_SYMLINKS, saved.encode())
         self.secret = self.folder(0o700)
 
     def test_a_planted_link_is_not_followed(self):

@@ -25,9 +25,11 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-# What is running or left on disk right now, for a signal to clean up.
+# What is running or left on disk right now, for a signal to clean up, and
+# the machine-wide settings a test changed, with the values to put back.
 _live_processes = set()
 _live_directories = set()
+_changed_settings = {}
 
 
 def _clean_up_and_exit(signum, frame):
@@ -37,7 +39,29 @@ def _clean_up_and_exit(signum, frame):
         process.kill()
     for directory in list(_live_directories):
         shutil.rmtree(directory, ignore_errors=True)
+    for path, saved in list(_changed_settings.items()):
+        _write_setting(path, saved)
     os._exit(128 + signum)
+
+
+def _write_setting(path, value):
+    with open(path, "w") as f:
+        f.write(value)
+
+
+def change_setting(path, value):
+    """Writes a machine-wide setting, such as a file under /proc/sys, and
+    returns the function that puts the old value back; a signal that ends
+    the test puts it back too. Raises OSError where it may not be written."""
+    with open(path) as f:
+        saved = f.read().strip()
+    _write_setting(path, value)
+    _changed_settings[path] = saved
+
+    def restore():
+        _write_setting(path, saved)
+        _changed_settings.pop(path, None)
+    return restore
 
 
 signal.signal(signal.SIGTERM, _clean_up_and_exit)
