@@ -142,7 +142,7 @@ protected:
     {
         MainWindow& window = mainWindow();
         EXPECT_EQ(QSize(window.outerWidth(), window.outerHeight()), kOuterSizeBefore);
-        EXPECT_EQ(window.geometry().topLeft(), kPlaceBefore);
+        EXPECT_EQ(window.pos(), kPlaceBefore);
         EXPECT_FALSE(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
         EXPECT_NE(window.minimumSize(), window.maximumSize());
         moveOffTheServeLayout();
