@@ -193,8 +193,8 @@ void FramedMainWindow::resizeEvent(QResizeEvent* event)
     // A window system that does not honour the fixed size is put back, and
     // the field stays as it is.
     if (frozen()) {
-        if (size() != frozenSize_)
-            resize(frozenSize_);
+        if (size() != frozenGeometry_.size())
+            resize(frozenGeometry_.size());
         return;
     }
     runGuarded([this] { sizeChanged(); });
@@ -246,10 +246,9 @@ void FramedMainWindow::modalWindowOpened()
         return;
     minimumBeforeFreeze_ = minimumSize();
     maximumBeforeFreeze_ = maximumSize();
-    frozenSize_ = size();
     frozenGeometry_ = geometry();
     frozenState_ = windowState() & kFrozenStates & ~Qt::WindowMinimized;
-    setFixedSize(frozenSize_);
+    setFixedSize(frozenGeometry_.size());
 }
 
 void FramedMainWindow::modalWindowClosed()
@@ -272,7 +271,7 @@ void FramedMainWindow::modalWindowClosed()
     // tile, by the resize event where Qt still believes the old size.
     if (now != size())
         resize(now);
-    else if (now != frozenSize_)
+    else if (now != frozenGeometry_.size())
         runGuarded([this] { sizeChanged(); });
 }
 

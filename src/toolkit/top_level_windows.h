@@ -50,7 +50,6 @@ private:
     int menuBarHeight() const;
 
     int modalWindowsOpen_ = 0;
-    QSize frozenSize_;
     QRect frozenGeometry_;
     Qt::WindowStates frozenState_;
     QSize minimumBeforeFreeze_;
