@@ -476,6 +476,13 @@ Opening openUnderLock(const FileLock& lock, const std::string& target, int flags
     return namesOpenFile(target, file.get()) ? Opening::Opened : Opening::Replaced;
 }
 
+// Whether the open file is a regular file of at most kMaxFileBytes, with its
+// status in `info`.
+bool isRegularWithinLimit(int fd, struct stat& info)
+{
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= kMaxFileBytes;
+}
+
 // The folder of the target, open for listing and flushing; -1 where it
 // cannot be opened (no read permission).
 int openFolder(const std::string& target)
@@ -489,8 +496,7 @@ bool replaceOpenFile(const FileLock& lock, const std::string& target, int folder
 {
     struct stat info {};
     // Root may open a file without write bits, but it is read-only for all.
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0
-        || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
+    if (!isRegularWithinLimit(file, info) || (info.st_mode & 0222) == 0)
         return false;
     const auto oldContent = readAll(file);
     if (!oldContent)
@@ -536,8 +542,7 @@ std::optional<std::string> readRegularFile(const std::string& path)
             break;
         }
         struct stat info {};
-        if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)
-            || static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
+        if (!isRegularWithinLimit(file.get(), info))
             return std::nullopt;
         return readAll(file.get());
     }
