@@ -282,6 +282,8 @@ _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 _x11.XGetInputFocus.argtypes = [ctypes.c_void_p, _ulong_p, ctypes.POINTER(ctypes.c_int)]
 _x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+# The ICCCM's state of a minimised window, in WM_STATE and WM_CHANGE_STATE.
+_ICONIC_STATE = 3
 _x11.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
 _x11.XGetAtomName.restype = ctypes.c_void_p
 _x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -551,8 +553,7 @@ class XClient:
     def iconic(self, window):
         """Whether the window manager keeps the window minimised (WM_STATE)."""
         state = self._property(window.id, "WM_STATE")
-        iconic_state = 3
-        return bool(state) and state[0] == iconic_state
+        return bool(state) and state[0] == _ICONIC_STATE
 
     def visible_frame(self, window):
         """The frame as it shows: the window's own rectangle plus the frame
@@ -575,7 +576,7 @@ class XClient:
 
     def minimise(self, window):
         """The minimise request of the ICCCM (WM_CHANGE_STATE to IconicState)."""
-        self.ask_window_manager(window, "WM_CHANGE_STATE", 3)
+        self.ask_window_manager(window, "WM_CHANGE_STATE", _ICONIC_STATE)
 
     def move(self, window, x, y):
         _x11.XMoveWindow(self.display, window.id, x, y)
