@@ -156,7 +156,7 @@ class GameTestCase(unittest.TestCase):
     def wait_main_window(self):
         self.main = self.x.wait_window(MAIN_TITLE)
         self.menu_height = self.main.height - CLIENT_HEIGHT
-        wait_for(lambda: self.field().paddle1(), 10, "the field to be drawn")
+        wait_for(lambda: self.field().paddle1(), "the field to be drawn")
 
     def field(self):
         return Field(self.x.screenshot(self.main), self.menu_height)
@@ -166,13 +166,13 @@ class GameTestCase(unittest.TestCase):
         self.x.tap(*keycodes)
 
     def wait_paddle1(self, box, what):
-        wait_for(lambda: self.field().paddle1() == box, 5, what)
+        wait_for(lambda: self.field().paddle1() == box, what)
 
     def popup(self, known):
         """Waits for a pop-up window that was not among `known`."""
         ids = {w.id for w in known}
         return wait_for(lambda: next((w for w in self.x.visible() if w.id not in ids), None),
-                        5, "a pop-up window")
+                        "a pop-up window")
 
     def click_bar_title(self, index):
         """Clicks the title of the menu bar at `index`, found by its text."""
@@ -194,9 +194,9 @@ class GameTestCase(unittest.TestCase):
                               for y in range(picture.height)], join=4)
             return rows if len(rows) > item_index else None
 
-        top, bottom = wait_for(items, 5, "the drop-down's items")[item_index]
+        top, bottom = wait_for(items, "the drop-down's items")[item_index]
         self.x.click(menu.x + menu.width // 2, menu.y + (top + bottom) // 2)
-        wait_for(lambda: menu.id not in [w.id for w in self.x.visible()], 5, "the menu to close")
+        wait_for(lambda: menu.id not in [w.id for w in self.x.visible()], "the menu to close")
 
 
 class StartUpTest(GameTestCase):
@@ -264,7 +264,7 @@ class PaddleTest(GameTestCase):
         time.sleep(1.0)
         self.x.key(KEY_S, False)
         self.wait_paddle1(shifted(before, 0, STEP), "paddle 1 to move on the release")
-        after = wait_stable(lambda: self.field().paddle1(), 5, "paddle 1")
+        after = wait_stable(lambda: self.field().paddle1(), "paddle 1")
         self.assertEqual(after, shifted(before, 0, STEP))
 
 
@@ -272,11 +272,10 @@ class PlayTest(GameTestCase):
 
     def test_ball_waits_for_a_key_release_then_moves(self):
         self.start()
-        self.assertEqual(wait_stable(lambda: self.field().ball(), 5, "the ball", settle=0.5),
+        self.assertEqual(wait_stable(lambda: self.field().ball(), "the ball", settle=0.5),
                          BALL_SERVE)
         self.release(KEY_SPACE)
-        box = wait_for(lambda: (lambda b: b if b != BALL_SERVE else None)(self.field().ball()),
-                       5, "the ball to move")
+        box = wait_for(lambda: (lambda b: b if b != BALL_SERVE else None)(self.field().ball()), "the ball to move")
         self.assertGreater(box[0], BALL_SERVE[0], "the ball moves right first")
         self.assertGreater(box[1], BALL_SERVE[1], "the ball moves down first")
 
@@ -287,15 +286,14 @@ class PlayTest(GameTestCase):
         self.release(KEY_S)
         self.wait_paddle1(shifted(serve_paddle1, 0, STEP), "paddle 1 to move")
         self.choose_with_mouse(0, 1)
-        paused = wait_stable(lambda: self.field().ball(), 5, "the paused ball")
+        paused = wait_stable(lambda: self.field().ball(), "the paused ball")
         self.assertNotEqual(paused, BALL_SERVE)
 
         self.x.resize(self.main, 600, 400)
         wanted = (CLIENT_WIDTH, CLIENT_HEIGHT + self.menu_height)
         wait_for(lambda: (self.x.window(self.main.id).width,
-                          self.x.window(self.main.id).height) == wanted,
-                 5, f"the window to snap back to {wanted}")
-        wait_for(lambda: self.field().ball() == BALL_SERVE, 5, "the ball at its serve position")
+                          self.x.window(self.main.id).height) == wanted, f"the window to snap back to {wanted}")
+        wait_for(lambda: self.field().ball() == BALL_SERVE, "the ball at its serve position")
         field = self.field()
         self.assertEqual(field.paddle1(), serve_paddle1)
         self.assertEqual(field.paddle2(), serve_paddle2)
@@ -358,7 +356,7 @@ class AboutTest(GameTestCase):
         def ball_moved(first=self.field().ball()):
             now = self.field().ball()
             return now is not None and now != first
-        wait_for(ball_moved, 5, "the ball to move behind the About screen")
+        wait_for(ball_moved, "the ball to move behind the About screen")
 
         def about_open():
             return about.id in [w.id for w in self.x.visible()]
@@ -370,10 +368,10 @@ class AboutTest(GameTestCase):
         time.sleep(0.3)
         self.assertTrue(about_open(), "a key or a movement over a text closed the screen")
         self.x.point(about.x + ABOUT_BARE[0], about.y + ABOUT_BARE[1])
-        wait_for(lambda: not about_open(), 5, "the About screen to close")
+        wait_for(lambda: not about_open(), "the About screen to close")
 
         # The main window has the focus back, so the players' keys reach it.
-        wait_for(lambda: self.x.focused() == self.main.id, 5, "the focus back on the main window")
+        wait_for(lambda: self.x.focused() == self.main.id, "the focus back on the main window")
         self.x.tap(KEY_S)
         self.wait_paddle1(shifted(paddle1, 0, STEP), "paddle 1 to move after the screen closed")
 
@@ -385,7 +383,7 @@ class BadOptionsTest(GameTestCase):
         game = self.launch(options)
         box = wait_for(lambda: next((w for w in self.x.visible(APPLICATION_TITLE)
                                      if (w.width, w.height) != SPLASH_SIZE), None),
-                       15, "the error box")
+                       "the error box")
         self.assertEqual(self.x.visible(MAIN_TITLE), [], "the main window came first")
         self.assertTrue(any((w.width, w.height) == SPLASH_SIZE for w in self.x.visible()),
                         "the splash screen is not up behind the error box")
@@ -422,9 +420,9 @@ class SettingsTest(GameTestCase):
         for keys in KEYS_IVAN:
             self.x.tap(*keys)
         self.x.click(dialog.x + SETTINGS_APPLY[0], dialog.y + SETTINGS_APPLY[1])
-        wait_for(lambda: not self.x.visible(SETTINGS_TITLE), 5, "the dialog to close")
+        wait_for(lambda: not self.x.visible(SETTINGS_TITLE), "the dialog to close")
         wanted = DEFAULT_OPTIONS.replace(b"name1=Player1", "name1=Иван".encode("utf-8"))
-        wait_for(lambda: game.options() == wanted, 5, f"the options file to read {wanted!r}")
+        wait_for(lambda: game.options() == wanted, f"the options file to read {wanted!r}")
 
 
 if __name__ == "__main__":

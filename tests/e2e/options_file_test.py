@@ -71,7 +71,7 @@ def traced_child(game):
 
 def traced_pid(game):
     """The game's own process id under strace, once strace has started it."""
-    return wait_for(lambda: traced_child(game), 10, "strace to start the game")
+    return wait_for(lambda: traced_child(game), "strace to start the game")
 
 
 def stop(game):
@@ -141,7 +141,7 @@ class OptionsFileTestCase(unittest.TestCase):
             if boxes:
                 raise AssertionError(f"an error box at start-up: {boxes}")
             return next((w for w in self.x.visible(MAIN_TITLE) if w.id not in known), None)
-        return wait_for(shown, 20, "the main window")
+        return wait_for(shown, "the main window")
 
     def command(self, window, menu_key, item_key):
         """A menu command from the keyboard: Alt and the menu's letter, then
@@ -149,22 +149,22 @@ class OptionsFileTestCase(unittest.TestCase):
         known = {w.id for w in self.x.visible()}
         self.x.focus(window)
         self.x.with_alt(menu_key)
-        menu = wait_for(lambda: next((w for w in self.x.visible() if w.id not in known), None), 10,
+        menu = wait_for(lambda: next((w for w in self.x.visible() if w.id not in known), None),
                         "the menu to open")
         self.x.tap(item_key)
-        wait_for(lambda: menu.id not in {w.id for w in self.x.visible()}, 10, "the menu to close")
+        wait_for(lambda: menu.id not in {w.id for w in self.x.visible()}, "the menu to close")
 
     def restore_defaults(self, window):
         self.command(window, KEY_O, KEY_D)
 
     def open_settings(self, window):
         self.command(window, KEY_O, KEY_S)
-        return wait_for(lambda: next((w for w in self.x.visible(SETTINGS_TITLE)), None), 10,
+        return wait_for(lambda: next((w for w in self.x.visible(SETTINGS_TITLE)), None),
                         "the Settings dialog")
 
     def close(self, window):
         self.x.close_box(window)
-        wait_for(lambda: window.id not in {w.id for w in self.x.visible()}, 10, f"{window} to close")
+        wait_for(lambda: window.id not in {w.id for w in self.x.visible()}, f"{window} to close")
 
     def apply(self, dialog):
         self.x.click(dialog.x + SETTINGS_APPLY[0], dialog.y + SETTINGS_APPLY[1])
@@ -186,7 +186,7 @@ class OptionsFileTestCase(unittest.TestCase):
             self.restore_defaults(self.main_window_of(game))
             # A temporary of the write itself comes and goes; a dead writer's
             # would stay.
-            wait_for(lambda: not temporaries(directory) and lines_of(game.options()) == lines_of(wanted), 10,
+            wait_for(lambda: not temporaries(directory) and lines_of(game.options()) == lines_of(wanted),
                      f"the file to read {wanted!r} with no temporary beside it")
         finally:
             game.stop()
@@ -306,7 +306,7 @@ class SimultaneousAppliesTestCase(OptionsFileTestCase):
                         known = {d.id for d in dialogs}
                         self.command(window, KEY_O, KEY_S)
                         dialog = wait_for(lambda: next((w for w in self.x.visible(SETTINGS_TITLE)
-                                                        if w.id not in known), None), 10, "the dialog")
+                                                        if w.id not in known), None), "the dialog")
                         self.x.focus(dialog)
                         for _ in range(self.TABS_TO_APPLY):
                             self.x.tap(self.KEY_TAB)
@@ -315,7 +315,7 @@ class SimultaneousAppliesTestCase(OptionsFileTestCase):
                     for dialog in dialogs:
                         self.x.focus(dialog)
                         self.x.tap(self.KEY_RETURN)
-                    wait_for(lambda: not self.x.visible(SETTINGS_TITLE), 20, "both dialogs to close")
+                    wait_for(lambda: not self.x.visible(SETTINGS_TITLE), "both dialogs to close")
 
                     with open(path, "rb") as f:
                         content = f.read()
@@ -399,13 +399,13 @@ class HugeFileTest(OptionsFileTestCase):
                     "strace", "-qq", "-o", log, "-e", "trace=openat,read,close", "-e", "signal=none"])
                 # Too large to be an options file, it reads as none: the
                 # start-up load finds no ball speed and says so.
-                box = wait_for(lambda: next(iter(self.error_boxes()), None), 20, "the start-up error box")
+                box = wait_for(lambda: next(iter(self.error_boxes()), None), "the start-up error box")
                 self.close(box)
                 window = self.main_window_of(game)
                 self.assertLess(self.resident_kib(traced_pid(game)), self.MEMORY_LIMIT_KIB)
 
                 self.restore_defaults(window)
-                box = wait_for(lambda: next(iter(self.error_boxes()), None), 20,
+                box = wait_for(lambda: next(iter(self.error_boxes()), None),
                                "the error box of the failed write")
                 self.close(box)
                 after = os.stat(path)
@@ -429,9 +429,9 @@ class WindowsUnicodeTest(OptionsFileTestCase):
         menu_height = window.height - CLIENT_HEIGHT
         rows = slice((menu_height + BAR_TOP) * window.width * 3, (menu_height + BAR_TOP + BAR_HEIGHT) * window.width * 3)
         # Once drawn, a picture stays as it is: nothing moves before a key.
-        bar = wait_stable(lambda: self.x.screenshot(window).rgb[rows], 10, "the score bar")
+        bar = wait_stable(lambda: self.x.screenshot(window).rgb[rows], "the score bar")
         dialog = self.open_settings(window)
-        shot = wait_stable(lambda: self.x.screenshot(dialog).rgb, 10, "the dialog")
+        shot = wait_stable(lambda: self.x.screenshot(dialog).rgb, "the dialog")
         self.close(dialog)
         return game, window, bar, shot
 
@@ -444,7 +444,7 @@ class WindowsUnicodeTest(OptionsFileTestCase):
 
         self.restore_defaults(window)
         wanted = utf16le(DEFAULT_TEXT)
-        wait_for(lambda: game.options() == wanted, 10, f"the file to read {wanted!r}")
+        wait_for(lambda: game.options() == wanted, f"the file to read {wanted!r}")
 
 
 if __name__ == "__main__":

@@ -92,7 +92,7 @@ class SharedMachineTestCase(OptionsFileTestCase):
         self.assertEqual(self.error_boxes(), [], "Defaults reported an error")
 
     def closed_error_box(self, what):
-        box = wait_for(lambda: next(iter(self.error_boxes()), None), 20, what)
+        box = wait_for(lambda: next(iter(self.error_boxes()), None), what)
         self.close(box)
 
 
@@ -139,7 +139,7 @@ class PlantedLinkTest(SharedMachineTestCase):
         os.symlink(target, link)
         _, window = self.start_without_errors(sticky)
         self.restore_defaults_without_errors(window)
-        wait_for(lambda: read_file(target) == HAND_WRITTEN_DEFAULTS, 10, "the target to get the defaults")
+        wait_for(lambda: read_file(target) == HAND_WRITTEN_DEFAULTS, "the target to get the defaults")
         self.assertEqual(os.readlink(link), target)
 
 
@@ -188,7 +188,7 @@ time.sleep(600)
         game = self.launch(directory=directory, prefix=[
             "strace", "-f", "-qq", "-o", log, "-e", "trace=flock,fcntl", "-e", "signal=none"])
         self.restore_defaults_without_errors(self.main_window_of(game))
-        wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, 10, "the defaults to be saved")
+        wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, "the defaults to be saved")
         options_file_test.stop(game)
         with open(log) as f:
             waits = [line for line in f if ("flock(" in line or "SETLK" in line)
@@ -221,7 +221,7 @@ class AttributesTest(SharedMachineTestCase):
                 game, window = self.start_without_errors(directory)
                 try:
                     self.restore_defaults_without_errors(window)
-                    wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, 10, "the defaults to be saved")
+                    wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, "the defaults to be saved")
                 finally:
                     game.stop()
                 self.assertEqual(attributes_of(path), before)
@@ -261,7 +261,7 @@ class MountedFileTest(SharedMachineTestCase):
 
         game, window = self.start_without_errors(directory)
         self.restore_defaults_without_errors(window)
-        wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, 10, "the defaults to be saved")
+        wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, "the defaults to be saved")
         self.assertEqual(read_file(source), HAND_WRITTEN_DEFAULTS)
         self.assertEqual(temporaries(directory), [])
 
@@ -280,7 +280,7 @@ class LeftoversTest(SharedMachineTestCase):
 
         game, window = self.start_without_errors(directory)
         self.restore_defaults_without_errors(window)
-        wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, 10, "the defaults to be saved")
+        wait_for(lambda: game.options() == HAND_WRITTEN_DEFAULTS, "the defaults to be saved")
         self.assertEqual(temporaries(directory), [os.path.basename(others)])
         self.assertEqual(read_file(others), b"mine\n")
 

@@ -122,8 +122,8 @@ class WindowManagerTestCase(GameTestCase):
             return next((y for y in range(1, shot.height - 20)
                          if all(shot.pixel(column, y + dy) == (0, 0, 0) for dy in range(20))),
                         None)
-        self.menu_height = wait_for(menu_height, 10, "the field under the menu bar")
-        wait_for(lambda: self.field().paddle1(), 10, "the field to be drawn")
+        self.menu_height = wait_for(menu_height, "the field under the menu bar")
+        wait_for(lambda: self.field().paddle1(), "the field to be drawn")
 
     def settled(self, window, what):
         """The window once the window manager and the game have stopped
@@ -131,11 +131,11 @@ class WindowManagerTestCase(GameTestCase):
         def place():
             now = self.x.window(window.id)
             return now and (now.x, now.y, now.width, now.height, self.x.visible_frame(now))
-        wait_stable(place, 10, f"the place of {what}")
+        wait_stable(place, f"the place of {what}")
         return self.x.window(window.id)
 
     def wait_focus(self, window, what):
-        wait_for(lambda: self.x.focused() == window.id, 5, f"the focus on {what}")
+        wait_for(lambda: self.x.focused() == window.id, f"the focus on {what}")
 
     def steers_at_once(self, step=STEP):
         """A release reaches paddle 1 with the focus where the window
@@ -152,14 +152,14 @@ class WindowManagerTestCase(GameTestCase):
         before = self.x.visible()
         if which == "win":
             self.x.tap(KEY_S)
-            return wait_for(lambda: next(iter(self.x.visible(APPLICATION_TITLE)), None), 15,
+            return wait_for(lambda: next(iter(self.x.visible(APPLICATION_TITLE)), None),
                             "the win announcement")
         if which in ("rules", "settings"):
             self.x.with_alt(KEY_O)
             menu = self.popup(before)
             self.x.tap(KEY_R if which == "rules" else KEY_S)
             # The drop-down carries the application title too.
-            wait_for(lambda: menu.id not in [w.id for w in self.x.visible()], 5,
+            wait_for(lambda: menu.id not in [w.id for w in self.x.visible()],
                      "the menu to close")
             title = APPLICATION_TITLE if which == "rules" else SETTINGS_TITLE
             return self.settled(self.x.wait_window(title), f"the {which}")
@@ -185,7 +185,7 @@ class WindowManagerTestCase(GameTestCase):
             self.x.key(KEY_ALT, False)
         else:  # the mouse over the About picture
             self.x.point(modal.x + ABOUT_BARE[0], modal.y + ABOUT_BARE[1])
-        wait_for(lambda: modal.id not in [w.id for w in self.x.visible()], 5,
+        wait_for(lambda: modal.id not in [w.id for w in self.x.visible()],
                  f"the modal window to close by {way}")
 
     def field_boxes(self):
@@ -233,12 +233,12 @@ class FrozenTest(WindowManagerTestCase):
         def still():
             main = self.x.window(self.main.id)
             return (main.width, main.height), self.field_boxes()
-        before = wait_stable(still, 5, "the field behind the modal window")
+        before = wait_stable(still, "the field behind the modal window")
         self.x.wm_state(self.main, True, *MAXIMISED)
         self.x.wm_state(self.main, True, "_NET_WM_STATE_FULLSCREEN")
         self.x.resize(self.main, CLIENT_WIDTH + 200, CLIENT_HEIGHT + 150)
         self.x.wm_close(self.main)
-        self.assertEqual(wait_stable(still, 5, "the main window", settle=1.0), before)
+        self.assertEqual(wait_stable(still, "the main window", settle=1.0), before)
         self.assertIsNone(self.game.process.poll(), "the game ended")
         self.assertIn(modal.id, [w.id for w in self.x.visible()], "the modal window closed")
 
@@ -246,7 +246,7 @@ class FrozenTest(WindowManagerTestCase):
         self.steers_at_once()
         # A resize refused meanwhile is not applied once the limits are gone,
         # as mutter would apply the last one it held back.
-        self.assertEqual(wait_stable(lambda: still()[0], 5, "the main window's size", settle=1.0),
+        self.assertEqual(wait_stable(lambda: still()[0], "the main window's size", settle=1.0),
                          before[0])
 
 
@@ -293,8 +293,7 @@ class MaximiseTest(WindowManagerTestCase):
         for maximise in (True, False):
             with self.subTest(maximise=maximise):
                 self.x.wm_state(self.main, maximise, *MAXIMISED)
-                wait_for(lambda: (self.x.window(self.main.id).width > CLIENT_WIDTH) == maximise,
-                         5, "the size to change")
+                wait_for(lambda: (self.x.window(self.main.id).width > CLIENT_WIDTH) == maximise, "the size to change")
                 self.main = self.settled(self.main, "the main window")
                 self.assertTrue(self.in_serve_layout(self.main.width),
                                 f"not the serve layout at {self.main}: {self.field_boxes()}")
@@ -358,8 +357,8 @@ class TransientTest(WindowManagerTestCase):
         box = wait_for(lambda: next((w for w in self.x.visible(APPLICATION_TITLE)
                                      if "_NET_WM_WINDOW_TYPE_DIALOG"
                                      in self.x.atom_names(w.id, "_NET_WM_WINDOW_TYPE")), None),
-                       15, "the error box")
-        wait_for(lambda: self.x.transient_for(box) is None, 5, "the error box to own nothing")
+                       "the error box")
+        wait_for(lambda: self.x.transient_for(box) is None, "the error box to own nothing")
         self.x.close_box(box)
         self.wait_main_window()
         self.wait_focus(self.main, "the main window")
@@ -400,12 +399,12 @@ class RequestsDuringMessageTest(WindowManagerTestCase):
     def check_undone(self, send):
         self.wait_focus(self.main, "the main window")
         message = self.open_modal("win")
-        before = wait_stable(self.as_it_stands, 5, "the main window behind the message")
+        before = wait_stable(self.as_it_stands, "the main window behind the message")
         self.assertEqual(before[:2], (True, False), "the main window is not shown")
         send()
-        wait_for(lambda: self.as_it_stands() == before, 5, "the main window to be back as it was")
-        self.assertEqual(wait_stable(self.as_it_stands, 5, "the main window", settle=1.0), before)
-        wait_for(lambda: message.id in [w.id for w in self.x.visible()], 5,
+        wait_for(lambda: self.as_it_stands() == before, "the main window to be back as it was")
+        self.assertEqual(wait_stable(self.as_it_stands, "the main window", settle=1.0), before)
+        wait_for(lambda: message.id in [w.id for w in self.x.visible()],
                  "the message on screen")
 
         self.close_modal(message, "enter")
@@ -430,7 +429,7 @@ class MessageActionsTest(WindowManagerTestCase):
         self.x.minimise(message)
         wait_for(lambda: (self.x.window(message.id).viewable
                           and not self.x.iconic(self.x.window(message.id))),
-                 5, "the message to be shown again")
+                 "the message to be shown again")
         self.wait_focus(message, "the message")
         self.close_modal(message, "enter")
         self.steers_at_once()
@@ -453,12 +452,12 @@ class TilingTest(WindowManagerTestCase):
         self.wait_focus(self.main, "the main window")
         about = self.open_modal("about")
         self.x.close_bystander(bystander)
-        wait_for(lambda: self.x.window(self.main.id).width > half, 5, "the main window re-tiled")
+        wait_for(lambda: self.x.window(self.main.id).width > half, "the main window re-tiled")
         self.close_modal(about, "mouse")
         self.main = self.settled(self.main, "the main window")
         self.assertGreater(self.main.width, CLIENT_WIDTH)
         self.wait_focus(self.main, "the main window")
-        wait_for(lambda: self.in_serve_layout(self.main.width), 5,
+        wait_for(lambda: self.in_serve_layout(self.main.width),
                  f"the serve layout for {self.main.width} pixels across")
         self.steers_at_once()
 

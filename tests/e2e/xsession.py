@@ -68,7 +68,13 @@ signal.signal(signal.SIGTERM, _clean_up_and_exit)
 signal.signal(signal.SIGINT, _clean_up_and_exit)
 
 
-def wait_for(condition, timeout, what, interval=0.05):
+# How long any wait may take before it counts as a failure. It only bounds
+# how long a real failure takes to report, so it is generous, and it is the
+# same for every wait: no step of a test is timed.
+PATIENCE = 30
+
+
+def wait_for(condition, what, timeout=PATIENCE, interval=0.05):
     """Polls condition() until it returns a true value, which is returned.
     Raises AssertionError naming `what` when the deadline passes."""
     deadline = time.monotonic() + timeout
@@ -81,7 +87,7 @@ def wait_for(condition, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
-def wait_stable(sample, timeout, what, settle=0.3):
+def wait_stable(sample, what, settle=0.3, timeout=PATIENCE):
     """Polls sample() until it returns the same value for `settle` seconds
     and returns that value."""
     deadline = time.monotonic() + timeout
@@ -118,7 +124,7 @@ def _kill(process, grace):
 class XServer:
     """An Xvfb on a display number it picks itself (-displayfd)."""
 
-    def __init__(self, width=1280, height=1024, timeout=15):
+    def __init__(self, width=1280, height=1024, timeout=PATIENCE):
         self.width, self.height = width, height
         read_end, write_end = os.pipe()
         try:
@@ -154,7 +160,7 @@ class XServer:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def run(self, *command, timeout=20):
+    def run(self, *command, timeout=PATIENCE):
         """Runs an X utility on this display and returns its stdout."""
         done = subprocess.run(command, env=self.environment(), capture_output=True,
                               timeout=timeout)
@@ -452,8 +458,8 @@ class XClient:
                 return w
         return None
 
-    def wait_window(self, name, timeout=15):
-        return wait_for(lambda: next(iter(self.visible(name)), None), timeout,
+    def wait_window(self, name):
+        return wait_for(lambda: next(iter(self.visible(name)), None),
                         f"a visible window named {name!r}")
 
     def focus(self, window):
@@ -604,7 +610,7 @@ class WindowManager:
     holds its settings and its output; ready once it has announced itself on
     the root window (_NET_SUPPORTING_WM_CHECK)."""
 
-    def __init__(self, command, client, timeout=20):
+    def __init__(self, command, client):
         self.directory = tempfile.mkdtemp(prefix="quov-wm-")
         _live_directories.add(self.directory)
         env = client.server.environment()
@@ -619,28 +625,29 @@ class WindowManager:
                 raise RuntimeError(f"{command} ended with {self.process.returncode}: {self.log()}")
             return client._property(client.root, "_NET_SUPPORTING_WM_CHECK")
         try:
-            wait_for(announced, timeout, f"{command} to take the display")
-            self._wait_managing(client, timeout)
+            wait_for(announced, f"{command} to take the display")
+            self._wait_managing(client)
         except BaseException:
             self.stop()
             raise
 
-    def _wait_managing(self, client, timeout):
+    def _wait_managing(self, client):
         """Announced is not yet at work: a window mapped while the manager
         still starts up may be dropped or placed as one found at its start.
-        A probe window is mapped anew until the manager takes it."""
+        A probe window is mapped anew, half a second apart, until the
+        manager takes it."""
         probe = _x11.XCreateSimpleWindow(client.display, client.root, 0, 0, 20, 20, 0, 0, 0)
 
         def managed():
             _x11.XUnmapWindow(client.display, probe)
             _x11.XMapWindow(client.display, probe)
             try:
-                return wait_for(lambda: client._property(probe, "WM_STATE") is not None, 0.5,
-                                "the probe window to be managed")
+                return wait_for(lambda: client._property(probe, "WM_STATE") is not None,
+                                "the probe window to be managed", timeout=0.5)
             except AssertionError:
                 return False
         try:
-            wait_for(managed, timeout, f"{self.process.args} to manage a window", interval=0)
+            wait_for(managed, f"{self.process.args} to manage a window", interval=0)
         finally:
             _x11.XDestroyWindow(client.display, probe)
             _x11.XSync(client.display, 0)
@@ -691,7 +698,7 @@ class Game:
         with open(self.log_path, "rb") as f:
             return f.read().decode(errors="replace")
 
-    def wait_exit(self, timeout=10):
+    def wait_exit(self, timeout=PATIENCE):
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
