@@ -111,7 +111,12 @@ def _start(command, **options):
 
 
 def _kill(process, grace):
-    if process.poll() is None:
+    """Ends the process, asking first and waiting `grace` seconds; with no
+    grace it is killed at once."""
+    if grace is None:
+        process.kill()
+        process.wait()
+    elif process.poll() is None:
         process.terminate()
         try:
             process.wait(grace)
@@ -657,7 +662,9 @@ class WindowManager:
             return f.read().decode(errors="replace")
 
     def stop(self):
-        _kill(self.process, 5)
+        # Nothing of a manager's is kept, and fluxbox takes five seconds
+        # over a SIGTERM.
+        _kill(self.process, None)
         shutil.rmtree(self.directory, ignore_errors=True)
         _live_directories.discard(self.directory)
 
