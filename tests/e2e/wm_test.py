@@ -114,7 +114,8 @@ class WindowManagerTestCase(GameTestCase):
         """A tiling manager gives the window any size: the menu bar's height
         is read from the window, as the first black row of the field under
         it, right of the menu titles and left of paddle 2."""
-        self.main = self.settled(self.x.wait_window(MAIN_TITLE), "the main window")
+        self.main = self.settled(self.x.wait_window(MAIN_TITLE), "the main window",
+                                 centred_on=self.desktop)
 
         def menu_height():
             shot = self.x.screenshot(self.main)
@@ -125,9 +126,42 @@ class WindowManagerTestCase(GameTestCase):
         self.menu_height = wait_for(menu_height, "the field under the menu bar")
         wait_for(lambda: self.field().paddle1(), "the field to be drawn")
 
-    def settled(self, window, what):
+    def desktop(self):
+        return (0, 0, self.server.width, self.server.height)
+
+    def main_frame(self):
+        return self.x.visible_frame(self.x.window(self.main.id))
+
+    def off_centre(self, window, area):
+        """How far the window's frame stands from centred on the area,
+        across and down."""
+        x, y, width, height = self.x.visible_frame(self.x.window(window.id))
+        left, top, area_width, area_height = area
+        return (abs(x - (left + (area_width - width) // 2)),
+                abs(y - (top + (area_height - height) // 2)))
+
+    def check_centred(self, window, area):
+        """The window's frame centred on the area: the desktop for the main
+        window and a message, the main window's frame for the dialog."""
+        self.assertLessEqual(max(self.off_centre(window, area)), CENTRING_SLACK,
+                             f"frame {self.x.visible_frame(self.x.window(window.id))} "
+                             f"not centred on {area}")
+
+    def settled(self, window, what, centred_on=None):
         """The window once the window manager and the game have stopped
-        moving and sizing it."""
+        moving and sizing it. A window the game centres on an area, the
+        `centred_on()` of a floating manager, first has to get there: the
+        game moves it when the manager has announced its frame, which on a
+        busy machine can be a while after the window shows."""
+        if centred_on is not None and not self.manager.tiling:
+            try:
+                wait_for(lambda: max(self.off_centre(window, centred_on())) <= CENTRING_SLACK,
+                         f"{what} to stand centred")
+            except AssertionError as failure:
+                now = self.x.window(window.id)
+                raise AssertionError(f"{failure}: its frame {now and self.x.visible_frame(now)} "
+                                     f"on {centred_on()}") from None
+
         def place():
             now = self.x.window(window.id)
             return now and (now.x, now.y, now.width, now.height, self.x.visible_frame(now))
@@ -137,14 +171,30 @@ class WindowManagerTestCase(GameTestCase):
     def wait_focus(self, window, what):
         wait_for(lambda: self.x.focused() == window.id, f"the focus on {what}")
 
-    def steers_at_once(self, step=STEP):
+    def steers_at_once(self, step=STEP, after_win=None):
         """A release reaches paddle 1 with the focus where the window
-        manager left it: down, or up when the paddle is low in the field."""
+        manager left it: down, or up when the paddle is low in the field.
+        After the win message `after_win` the release resumes play, and the
+        same win is announced again."""
         self.wait_focus(self.main, "the main window")
         before = self.field().paddle1()
         keycode, dy = (KEY_S, step) if before[1] < 200 else (KEY_W, -step)
         self.x.tap(keycode)
         self.wait_paddle1(shifted(before, 0, dy), "paddle 1 to move on the next release")
+        if after_win is not None:
+            self.win_announced_again(after_win)
+
+    def win_announced_again(self, message):
+        """A key release after a win resumes play with the score still at
+        the target, so the next tick announces the same win. The new message
+        is closed by its close box, which resumes nothing, and the main
+        window has the focus back."""
+        again = wait_for(lambda: next((w for w in self.x.visible(APPLICATION_TITLE)
+                                       if w.id != message.id), None),
+                         "the win announced again")
+        self.close_modal(again, "close box")
+        self.wait_focus(self.main, "the main window")
+        return again
 
     def open_modal(self, which):
         """Opens the win announcement, the Settings dialog or the About
@@ -161,8 +211,11 @@ class WindowManagerTestCase(GameTestCase):
             # The drop-down carries the application title too.
             wait_for(lambda: menu.id not in [w.id for w in self.x.visible()],
                      "the menu to close")
-            title = APPLICATION_TITLE if which == "rules" else SETTINGS_TITLE
-            return self.settled(self.x.wait_window(title), f"the {which}")
+            # A message is centred on the desktop, the dialog on the main
+            # window.
+            title, area = ((APPLICATION_TITLE, self.desktop) if which == "rules"
+                           else (SETTINGS_TITLE, self.main_frame))
+            return self.settled(self.x.wait_window(title), f"the {which}", centred_on=area)
         if self.manager.tiling:
             # i3 keeps Alt+A for itself: About is the bar's third title, far
             # from where the screen opens.
@@ -172,11 +225,16 @@ class WindowManagerTestCase(GameTestCase):
             # pointer.
             self.x.point(0, 0)
             self.x.with_alt(KEY_A)
-        return self.settled(self.x.wait_window(ABOUT_TITLE), "the About screen")
+        return self.settled(self.x.wait_window(ABOUT_TITLE), "the About screen",
+                            centred_on=self.main_frame)
 
     def close_modal(self, modal, way):
+        """Closes the modal window. Enter closes it as it goes down, and its
+        release goes to whichever window has the focus then: it is let go
+        once the focus is back on the main window, which takes it as any
+        release, resuming play."""
         if way == "enter":
-            self.x.tap(KEY_RETURN)
+            self.x.key(KEY_RETURN, True)
         elif way == "close box":
             self.x.wm_close(modal)
         elif way == "close key":
@@ -187,6 +245,9 @@ class WindowManagerTestCase(GameTestCase):
             self.x.point(modal.x + ABOUT_BARE[0], modal.y + ABOUT_BARE[1])
         wait_for(lambda: modal.id not in [w.id for w in self.x.visible()],
                  f"the modal window to close by {way}")
+        if way == "enter":
+            self.wait_focus(self.main, "the main window")
+            self.x.key(KEY_RETURN, False)
 
     def field_boxes(self):
         field = self.field()
@@ -207,8 +268,7 @@ class StartUpTest(WindowManagerTestCase):
     def test_main_window_is_centred_has_the_focus_and_steers_without_a_click(self):
         self.start()
         if not self.manager.tiling:
-            FocusAfterModalTest.check_centred(self, self.main, (0, 0, self.server.width,
-                                                                self.server.height))
+            self.check_centred(self.main, self.desktop())
         self.steers_at_once()
 
 
@@ -243,7 +303,9 @@ class FrozenTest(WindowManagerTestCase):
         self.assertIn(modal.id, [w.id for w in self.x.visible()], "the modal window closed")
 
         self.close_modal(modal, way)
-        self.steers_at_once()
+        if which == "win":
+            modal = self.win_announced_again(modal)
+        self.steers_at_once(after_win=modal if which == "win" else None)
         # A resize refused meanwhile is not applied once the limits are gone,
         # as mutter would apply the last one it held back.
         self.assertEqual(wait_stable(lambda: still()[0], "the main window's size", settle=1.0),
@@ -268,21 +330,11 @@ class FocusAfterModalTest(WindowManagerTestCase):
                 # stands where the game put the window itself.
                 centring = not self.manager.tiling
                 if centring and way == "enter":
-                    self.check_centred(modal, (0, 0, self.server.width, self.server.height))
+                    self.check_centred(modal, self.desktop())
                 if centring and way == "close box":
-                    self.check_centred(modal, self.x.visible_frame(self.x.window(self.main.id)))
+                    self.check_centred(modal, self.main_frame())
                 self.close_modal(modal, way)
                 self.steers_at_once()
-
-    def check_centred(self, modal, area):
-        """The modal window's frame centred on the area: the desktop for a
-        message, the main window's frame for the dialog."""
-        x, y, width, height = self.x.visible_frame(modal)
-        left, top, area_width, area_height = area
-        self.assertLessEqual(abs(x - (left + (area_width - width) // 2)), CENTRING_SLACK,
-                             f"frame {modal.frame} not centred across {area}")
-        self.assertLessEqual(abs(y - (top + (area_height - height) // 2)), CENTRING_SLACK,
-                             f"frame {modal.frame} not centred down {area}")
 
 
 class MaximiseTest(WindowManagerTestCase):
@@ -290,10 +342,17 @@ class MaximiseTest(WindowManagerTestCase):
     def test_maximise_and_restore_each_end_in_the_serve_layout_for_their_size(self):
         self.skip_when_tiling("sizes windows itself")
         self.start()
+
+        def size():
+            now = self.x.window(self.main.id)
+            return now.width, now.height
         for maximise in (True, False):
             with self.subTest(maximise=maximise):
+                # A restore need not give the old size back: kwin now and then
+                # restores to two thirds of the screen instead.
+                before = size()
                 self.x.wm_state(self.main, maximise, *MAXIMISED)
-                wait_for(lambda: (self.x.window(self.main.id).width > CLIENT_WIDTH) == maximise, "the size to change")
+                wait_for(lambda: size() != before, "the size to change")
                 self.main = self.settled(self.main, "the main window")
                 self.assertTrue(self.in_serve_layout(self.main.width),
                                 f"not the serve layout at {self.main}: {self.field_boxes()}")
@@ -339,9 +398,10 @@ class TransientTest(WindowManagerTestCase):
 
     def test_each_modal_window_is_transient_for_the_main_window(self):
         self.start(QUICK_WIN_OPTIONS)
-        # The win last: play starts with the first release.
-        for which, way in (("rules", "enter"), ("settings", "close box"), ("about", "mouse"),
-                           ("win", "enter")):
+        # The win last: play starts with the first release. Each is closed
+        # by no key, since a release would start play, or bring the win back.
+        for which, way in (("rules", "close box"), ("settings", "close box"), ("about", "mouse"),
+                           ("win", "close box")):
             with self.subTest(modal=which):
                 self.wait_focus(self.main, "the main window")
                 modal = self.open_modal(which)
@@ -410,7 +470,7 @@ class RequestsDuringMessageTest(WindowManagerTestCase):
         self.close_modal(message, "enter")
         main = self.x.window(self.main.id)
         self.assertTrue(main.viewable and not self.x.iconic(main), "the main window is not shown")
-        self.steers_at_once()
+        self.steers_at_once(after_win=self.win_announced_again(message))
 
 
 class MessageActionsTest(WindowManagerTestCase):
@@ -432,7 +492,7 @@ class MessageActionsTest(WindowManagerTestCase):
                  "the message to be shown again")
         self.wait_focus(message, "the message")
         self.close_modal(message, "enter")
-        self.steers_at_once()
+        self.steers_at_once(after_win=self.win_announced_again(message))
 
 
 class TilingTest(WindowManagerTestCase):
