@@ -116,8 +116,8 @@ class OptionsFileTestCase(unittest.TestCase):
         self.x = XClient(self.server)
         self.addCleanup(self.x.close)
 
-    def launch(self, options=None, directory=None, prefix=()):
-        game = Game(GAME, self.server, options, directory=directory, prefix=prefix)
+    def launch(self, options=None, directory=None, prefix=(), binary=None):
+        game = Game(binary or GAME, self.server, options, directory=directory, prefix=prefix)
         game.traced = bool(prefix)
         self.addCleanup(stop, game)
         return game
@@ -277,9 +277,10 @@ class SimultaneousAppliesTestCase(OptionsFileTestCase):
     TABS_TO_APPLY = 4
     KEY_TAB, KEY_RETURN = 23, 36
 
-    def applied_at_once(self, in_place, prepare=None, second_prefix=None):
+    def applied_at_once(self, in_place, prepare=None, second_prefix=None, second_binary=None):
         """`prepare(directory, path)` sets the folder up before the copies
-        start; `second_prefix` runs the second copy, slowed by default."""
+        start; `second_prefix` runs the second copy, slowed by default, and
+        `second_binary` is its program, the game's own by default."""
         for round_ in range(self.ROUNDS):
             with self.subTest(round=round_):
                 directory = self.folder()
@@ -297,7 +298,7 @@ class SimultaneousAppliesTestCase(OptionsFileTestCase):
                     # Slowed unlike the first, so that the two do not keep in
                     # step and a read falls between the other's writes.
                     second = self.launch(directory=directory, prefix=second_prefix or slowed(
-                        microseconds=SLOWED_US * 3 // 2 + 1000))
+                        microseconds=SLOWED_US * 3 // 2 + 1000), binary=second_binary)
                     second_window = self.main_window_of(second, known={first_window.id})
 
                     dialogs = []

@@ -46,6 +46,14 @@ def run_as_nobody(*command):
     subprocess.run(as_nobody(*command), check=True, capture_output=True)
 
 
+def cannot_run(prefix, binary):
+    """Why the binary cannot run under the prefix that changes the user, or
+    None when it can."""
+    done = subprocess.run([*prefix, binary, "--version"], capture_output=True)
+    return done.returncode and (done.stderr.decode(errors="replace").strip()
+                                or f"exit status {done.returncode}")
+
+
 def read_file(path):
     with open(path, "rb") as f:
         return f.read()
@@ -72,6 +80,26 @@ def attributes_of(path):
 
 
 class SharedMachineTestCase(OptionsFileTestCase):
+
+    def game_for(self, prefix):
+        """The game's binary, or one that the user `prefix` runs as can
+        reach. A clone in a folder only its owner may enter is out of that
+        user's reach; then a copy in a folder of the test's own that
+        everybody may enter runs instead, since the binary links only the
+        system's libraries. It keeps its name, which titles the messages.
+        Skipped when even the copy cannot run."""
+        game = options_file_test.GAME
+        why = cannot_run(prefix, game)
+        if not why:
+            return game
+        directory = self.folder(0o755)
+        copy = os.path.join(directory, os.path.basename(game))
+        shutil.copy(game, copy)
+        why_not_the_copy = cannot_run(prefix, copy)
+        if why_not_the_copy:
+            self.skipTest(f"{' '.join(prefix)} cannot run {game} ({why}), "
+                          f"nor a copy in {directory} ({why_not_the_copy})")
+        return copy
 
     def folder(self, mode=0o755):
         directory = super().folder()
@@ -241,7 +269,8 @@ class DifferentRightsTest(SimultaneousAppliesTestCase, SharedMachineTestCase):
             os.chmod(directory, 0o711)
             os.chown(path, NOBODY, NOBODY)
 
-        self.applied_at_once(False, prepare=prepare, second_prefix=nobody)
+        self.applied_at_once(False, prepare=prepare, second_prefix=nobody,
+                             second_binary=self.game_for(nobody))
 
 
 @needs_root
