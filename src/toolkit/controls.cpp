@@ -206,17 +206,33 @@ bool BevelPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Each line is one logical pixel wide, in whole device pixels, and the dark
+// ones cover the panel's last device row and column: the lines are placed in
+// the device pixels of the panel's rectangle as Qt rounds it, each edge to
+// the nearest pixel, which matters where an edge falls inside a pixel (742
+// pixels at 125%). The dark lines reach one pixel further, where Qt clips
+// them, whichever way Qt rounds.
 void BevelPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& colours = palette();
     painter.fillRect(rect(), colours.color(QPalette::Button));
-    painter.setPen(colours.color(QPalette::Light));
-    painter.drawLine(0, 0, width() - 1, 0);
-    painter.drawLine(0, 0, 0, height() - 1);
-    painter.setPen(colours.color(QPalette::Dark));
-    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
-    painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+
+    const QTransform toDevice = painter.deviceTransform();
+    const QTransform fromDevice = toDevice.inverted();
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const int left = qRound(exact.left());
+    const int top = qRound(exact.top());
+    const int right = qRound(exact.right());
+    const int bottom = qRound(exact.bottom());
+    const int line = std::max(1, qRound(toDevice.m22()));
+    const auto fill = [&](int x, int y, int width, int height, QPalette::ColorRole role) {
+        painter.fillRect(fromDevice.mapRect(QRectF(x, y, width, height)), colours.color(role));
+    };
+    fill(left, top, right - left, line, QPalette::Light);
+    fill(left, top, line, bottom - top, QPalette::Light);
+    fill(left, bottom - line, right - left + 1, line + 1, QPalette::Dark);
+    fill(right - line, top, line + 1, bottom - top + 1, QPalette::Dark);
 }
 
 PreciseTimer::PreciseTimer(QObject* owner, int intervalMs, std::function<void()> onTimer) : QTimer(owner)
