@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <utility>
 
 #include "artwork.h"
 
@@ -108,8 +109,13 @@ void MainWindow::createControls()
                                     toolkit::makeFont(QStringLiteral("Arial Black"), 24, true), kMaroon);
     name1_ = new toolkit::Label(scoreBar_, 10, 13, QString(), nameFont, kNavy);
     name2_ = new toolkit::Label(scoreBar_, 584, 13, QString(), nameFont, kNavy);
-    for (toolkit::Label* label : {score1_, score2_, separator_, name1_, name2_})
+    // Each line of the bar has its height, which its label never goes below.
+    const std::pair<toolkit::Label*, int> lines[] = {
+        {score1_, 24}, {score2_, 24}, {separator_, 33}, {name1_, 21}, {name2_, 21}};
+    for (const auto& [label, lineHeight] : lines) {
+        label->setLineHeight(lineHeight);
         label->setBackground(face);
+    }
 }
 
 QAction* MainWindow::createCommand(const QString& caption, void (MainWindow::*handler)())

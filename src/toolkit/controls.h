@@ -17,7 +17,10 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold);
 // A one-line text label. It sizes itself to its text (an empty text measures
 // as one space) unless its size is fixed, is opaque or transparent, and
 // treats "&" as a mnemonic prefix. It measures once it is about to show, so
-// a face that only hidden windows use is not loaded before they show.
+// a face that only hidden windows use is not loaded before they show. Its
+// height is its font's line, or the layout's line where that is taller;
+// where the text's ink, drawn in the screen's pixels, reaches below that,
+// the label grows downward until it holds it.
 class Label : public QWidget {
 public:
     Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
@@ -30,6 +33,8 @@ public:
     void setTransparent();
     // Keeps the box at this size whatever the text measures.
     void fixSize(int width, int height);
+    // The height of the layout's line for this label: it is never lower.
+    void setLineHeight(int height);
 
 protected:
     bool event(QEvent* event) override;
@@ -37,12 +42,14 @@ protected:
 
 private:
     void autoSize();
+    int inkHeight(const QString& measured, int width, int lineHeight) const;
 
     QString text_;
     QColor textColour_;
     QColor background_;
     bool transparent_ = false;
     bool fixedSize_ = false;
+    int lineHeight_ = 0;
 };
 
 // A picture at its natural size from the control's top-left corner, neither

@@ -80,6 +80,19 @@ TEST_F(MainWindowTest, OpensInTheServeLayoutAtTheSmallestSize)
     EXPECT_EQ(window.nameLabel(1).text(), QStringLiteral("Player1"));
     EXPECT_EQ(window.nameLabel(2).text(), QStringLiteral("Player2"));
     EXPECT_EQ(window.nameLabel(1).x(), 10);
+    // The lines of the score bar, each at least its height.
+    const struct {
+        const toolkit::Label& label;
+        int top, height;
+    } lines[] = {{window.scoreLabel(1), 10, 24},
+                 {window.scoreLabel(2), 10, 24},
+                 {window.scoreSeparator(), 5, 33},
+                 {window.nameLabel(1), 13, 21},
+                 {window.nameLabel(2), 13, 21}};
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.label.y(), line.top) << line.label.text().toStdString();
+        EXPECT_EQ(line.label.height(), line.height) << line.label.text().toStdString();
+    }
     EXPECT_FALSE(state().running);
 }
 
