@@ -13,6 +13,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/handler_guard.h"
 #include "toolkit/keys.h"
+#include "toolkit/menu_letters.h"
 #include "toolkit/message_window.h"
 #include "vocabulary/convert.h"
 
@@ -153,6 +154,7 @@ void MainWindow::createMenus()
     options->addAction(defaultsAction_);
 
     bar->addAction(aboutAction_);
+    toolkit::chooseMenuLettersByPosition(*bar);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)

@@ -311,6 +311,11 @@ _x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                        ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(ctypes.c_int), _ulong_p]
+# XKB's requests: the core keyboard, and its state as XkbGetState returns it,
+# the effective group in the first byte.
+_XKB_USE_CORE_KBD = 0x100
+_x11.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+_x11.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_char_p]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                        ctypes.c_ulong]
@@ -477,6 +482,20 @@ class XClient:
         revert = ctypes.c_int()
         _x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
         return window.value
+
+    def keyboard_layouts(self, layouts, group=0):
+        """Sets the keyboard's layouts (setxkbmap's "us,ru") and locks the
+        group of the one at `group`, as a layout switch does; waits until the
+        server has it."""
+        self.server.run("setxkbmap", "-display", self.server.display, "-layout", layouts)
+        _x11.XkbLockGroup(self.display, _XKB_USE_CORE_KBD, group)
+        _x11.XSync(self.display, 0)
+
+        def active_group():
+            state = ctypes.create_string_buffer(32)
+            _x11.XkbGetState(self.display, _XKB_USE_CORE_KBD, state)
+            return state.raw[0]
+        wait_for(lambda: active_group() == group, f"group {group} of {layouts} to be locked")
 
     def key(self, keycode, press):
         _xtst.XTestFakeKeyEvent(self.display, keycode, 1 if press else 0, 0)
