@@ -90,6 +90,7 @@ void MainWindow::createControls()
     ball_ = new toolkit::Label(field, state.ball.left, state.ball.top, QStringLiteral("@"),
                                toolkit::makeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
     ball_->setBackground(kRed);
+    ball_->readAsPicture();
     // The match's box; a substituted face must not widen it.
     ball_->fixSize(state.ball.width, state.ball.height);
     const auto addPaddle = [field](const match::Box& box, const char* picture) {

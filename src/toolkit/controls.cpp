@@ -43,8 +43,10 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
 }
 
 Label::Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour)
-    : QWidget(parent), text_(text), textColour_(textColour)
+    : QLabel(parent), text_(text), textColour_(textColour)
 {
+    setTextFormat(Qt::PlainText);
+    announceText();
     setFont(font);
     move(left, top);
 }
@@ -54,8 +56,33 @@ void Label::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    announceText();
     autoSize();
     update();
+}
+
+void Label::readAsPicture()
+{
+    readable_ = false;
+    announceText();
+}
+
+// The name is the text as painted, which drops each mnemonic prefix: "&&"
+// shows one "&". Setting it sends the name-changed event; QLabel's text,
+// the raw one, is what names the label's buddy.
+void Label::announceText()
+{
+    QString shown;
+    if (readable_) {
+        shown.reserve(text_.size());
+        for (qsizetype i = 0; i < text_.size(); ++i) {
+            if (text_.at(i) == u'&' && ++i == text_.size())
+                break;
+            shown += text_.at(i);
+        }
+    }
+    QLabel::setText(readable_ ? text_ : QString());
+    setAccessibleName(shown);
 }
 
 void Label::setBackground(QColor colour)
@@ -84,7 +111,7 @@ void Label::fixSize(int width, int height)
 bool Label::event(QEvent* event)
 {
     // Polished once, just before the label or its window first shows.
-    const bool handled = QWidget::event(event);
+    const bool handled = QLabel::event(event);
     if (event->type() == QEvent::Polish)
         autoSize();
     return handled;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -18,12 +19,20 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold);
 // as one space) unless its size is fixed, is opaque or transparent, and
 // treats "&" as a mnemonic prefix. It measures once it is about to show, so
 // a face that only hidden windows use is not loaded before they show.
-class Label : public QWidget {
+//
+// It paints and sizes itself; QLabel gives it what a screen reader reads:
+// the text as the name of a static text, "&" dropped and "&&" read as "&", a
+// name-changed event on each change, and the link to the control it names
+// (QLabel::setBuddy).
+class Label : public QLabel {
 public:
     Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
 
     void setText(const QString& text);
     QString text() const { return text_; }
+
+    // A label that is a picture (the ball's glyph) has no name to read.
+    void readAsPicture();
 
     // Opaque labels fill their box with this colour before drawing the text.
     void setBackground(QColor colour);
@@ -37,12 +46,14 @@ protected:
 
 private:
     void autoSize();
+    void announceText();
 
     QString text_;
     QColor textColour_;
     QColor background_;
     bool transparent_ = false;
     bool fixedSize_ = false;
+    bool readable_ = true;
 };
 
 // A picture at its natural size from the control's top-left corner, neither
