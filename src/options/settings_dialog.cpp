@@ -139,13 +139,12 @@ SettingsDialog::SettingsDialog(const toolkit::FramedMainWindow& mainWindow) : Mo
 
     targetScoreSlider_ = makeSlider(this, 176, 168);
 
-    // Each label names its control to a screen reader, which reads the one
-    // with the other.
-    name1Label->setBuddy(name1Edit_);
-    name2Label->setBuddy(name2Edit_);
-    ballSpeedLabel->setBuddy(ballSpeedSlider_);
-    paddleSpeedLabel->setBuddy(paddleSpeedSlider_);
-    targetScoreLabel->setBuddy(targetScoreSlider_);
+    // Each label names its control to a screen reader.
+    name1Label->nameControl(*name1Edit_);
+    name2Label->nameControl(*name2Edit_);
+    ballSpeedLabel->nameControl(*ballSpeedSlider_);
+    paddleSpeedLabel->nameControl(*paddleSpeedSlider_);
+    targetScoreLabel->nameControl(*targetScoreSlider_);
 
     setTabOrder(ballSpeedSlider_, paddleSpeedSlider_);
     setTabOrder(paddleSpeedSlider_, name1Edit_);

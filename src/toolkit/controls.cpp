@@ -45,7 +45,6 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
 Label::Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour)
     : QLabel(parent), text_(text), textColour_(textColour)
 {
-    setTextFormat(Qt::PlainText);
     announceText();
     setFont(font);
     move(left, top);
@@ -68,8 +67,7 @@ void Label::readAsPicture()
 }
 
 // The name is the text as painted, which drops each mnemonic prefix: "&&"
-// shows one "&". Setting it sends the name-changed event; QLabel's text,
-// the raw one, is what names the label's buddy.
+// shows one "&". Setting it sends the name-changed event.
 void Label::announceText()
 {
     QString shown;
@@ -81,8 +79,14 @@ void Label::announceText()
             shown += text_.at(i);
         }
     }
-    QLabel::setText(readable_ ? text_ : QString());
-    setAccessibleName(shown);
+    if (shown != accessibleName())
+        setAccessibleName(shown);
+}
+
+void Label::nameControl(QWidget& control)
+{
+    setBuddy(&control);
+    control.setAccessibleName(accessibleName());
 }
 
 void Label::setBackground(QColor colour)

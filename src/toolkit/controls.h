@@ -20,10 +20,10 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold);
 // treats "&" as a mnemonic prefix. It measures once it is about to show, so
 // a face that only hidden windows use is not loaded before they show.
 //
-// It paints and sizes itself; QLabel gives it what a screen reader reads:
-// the text as the name of a static text, "&" dropped and "&&" read as "&", a
-// name-changed event on each change, and the link to the control it names
-// (QLabel::setBuddy).
+// It paints and sizes itself, and leaves QLabel's own text empty: QLabel
+// gives it what a screen reader reads, a static text whose name is the text
+// shown ("&" dropped, "&&" read as "&"), with a name-changed event on each
+// change, and the link to the control it names.
 class Label : public QLabel {
 public:
     Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
@@ -33,6 +33,9 @@ public:
 
     // A label that is a picture (the ball's glyph) has no name to read.
     void readAsPicture();
+    // The control is read by this label's name, and linked with the label
+    // both ways (label-for and labelled-by).
+    void nameControl(QWidget& control);
 
     // Opaque labels fill their box with this colour before drawing the text.
     void setBackground(QColor colour);
