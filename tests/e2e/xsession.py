@@ -177,6 +177,54 @@ class XServer:
         _kill(self.process, 5)
 
 
+class SessionBus:
+    """A D-Bus session bus of its own, in a runtime directory of its own
+    (XDG_RUNTIME_DIR), which starts the services it is asked for, as the
+    accessibility bus (at-spi2-core) is. They see no display: the
+    accessibility bus then leaves the X root window alone, so that a program
+    finds it through this bus only."""
+
+    def __init__(self, timeout=PATIENCE):
+        self.runtime_directory = tempfile.mkdtemp(prefix="quov-bus-")
+        _live_directories.add(self.runtime_directory)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                            "AT_SPI_BUS_ADDRESS")}
+        env["XDG_RUNTIME_DIR"] = self.runtime_directory
+        read_end, write_end = os.pipe()
+        try:
+            self.process = _start(
+                ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                pass_fds=(write_end,), env=env, cwd=self.runtime_directory,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            write_end = -1
+            address = b""
+            deadline = time.monotonic() + timeout
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+                chunk = os.read(read_end, 256) if ready else b""
+                if not chunk:
+                    self.stop()
+                    raise RuntimeError("dbus-daemon did not report its address")
+                address += chunk
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.address = address.decode().strip()
+
+    def environment(self):
+        """What a program on this bus is given."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address,
+                "XDG_RUNTIME_DIR": self.runtime_directory}
+
+    def stop(self):
+        _kill(self.process, 5)
+        shutil.rmtree(self.runtime_directory, ignore_errors=True)
+        _live_directories.discard(self.runtime_directory)
+
+
 class Image:
     """A screenshot as 8-bit RGB rows, origin at the top left."""
 
