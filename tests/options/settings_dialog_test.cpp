@@ -310,8 +310,9 @@ namespace {
 bool relatedAs(QAccessibleInterface& from, QAccessibleInterface& to, QAccessible::Relation relation)
 {
     const auto related = from.relations(relation);
-    return std::any_of(related.begin(), related.end(),
-                       [&](const auto& pair) { return pair.first->object() == to.object() && pair.second == relation; });
+    return std::any_of(related.begin(), related.end(), [&](const auto& pair) {
+        return pair.first->object() == to.object() && pair.second == relation;
+    });
 }
 
 }  // namespace

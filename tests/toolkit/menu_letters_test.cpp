@@ -45,8 +45,7 @@ public:
     std::string ran;
 };
 
-void press(QWidget& receiver, QEvent::Type type, Qt::KeyboardModifiers modifiers, quint32 scanCode,
-           const char* text)
+void press(QWidget& receiver, QEvent::Type type, Qt::KeyboardModifiers modifiers, quint32 scanCode, const char* text)
 {
     QKeyEvent event(type, Qt::Key_unknown, modifiers, scanCode, 0, 0, QString::fromUtf8(text));
     QCoreApplication::sendEvent(&receiver, &event);
