@@ -14,6 +14,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/handler_guard.h"
 #include "toolkit/keys.h"
+#include "toolkit/menu_letters.h"
 #include "toolkit/message_window.h"
 #include "vocabulary/convert.h"
 
@@ -90,6 +91,7 @@ void MainWindow::createControls()
     ball_ = new toolkit::Label(field, state.ball.left, state.ball.top, QStringLiteral("@"),
                                toolkit::makeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
     ball_->setBackground(kRed);
+    ball_->readAsPicture();
     // The match's box; a substituted face must not widen it.
     ball_->fixSize(state.ball.width, state.ball.height);
     const auto addPaddle = [field](const match::Box& box, const char* picture) {
@@ -159,6 +161,7 @@ void MainWindow::createMenus()
     options->addAction(defaultsAction_);
 
     bar->addAction(aboutAction_);
+    toolkit::chooseMenuLettersByPosition(*bar);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)

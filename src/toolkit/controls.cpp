@@ -45,8 +45,9 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
 }
 
 Label::Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour)
-    : QWidget(parent), text_(text), textColour_(textColour)
+    : QLabel(parent), text_(text), textColour_(textColour)
 {
+    announceText();
     setFont(font);
     move(left, top);
 }
@@ -56,8 +57,38 @@ void Label::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    announceText();
     autoSize();
     update();
+}
+
+void Label::readAsPicture()
+{
+    readable_ = false;
+    announceText();
+}
+
+// The name is the text as painted, which drops each mnemonic prefix: "&&"
+// shows one "&". Setting it sends the name-changed event.
+void Label::announceText()
+{
+    QString shown;
+    if (readable_) {
+        shown.reserve(text_.size());
+        for (qsizetype i = 0; i < text_.size(); ++i) {
+            if (text_.at(i) == u'&' && ++i == text_.size())
+                break;
+            shown += text_.at(i);
+        }
+    }
+    if (shown != accessibleName())
+        setAccessibleName(shown);
+}
+
+void Label::nameControl(QWidget& control)
+{
+    setBuddy(&control);
+    control.setAccessibleName(accessibleName());
 }
 
 void Label::setBackground(QColor colour)
@@ -87,7 +118,7 @@ bool Label::event(QEvent* event)
 {
     // Polished once, just before the label or its window first shows.
     // A window moved to a screen of another ratio draws its text anew.
-    const bool handled = QWidget::event(event);
+    const bool handled = QLabel::event(event);
     if (event->type() == QEvent::Polish || event->type() == QEvent::ScreenChangeInternal)
         autoSize();
     return handled;

@@ -1,5 +1,7 @@
-// The fonts the windows ask for, as this desktop draws them.
+// The fonts the windows ask for, as this desktop draws them, and what a
+// screen reader reads of a label.
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
@@ -95,4 +97,56 @@ TEST(BevelPanel, ItsDarkLinesTakeTheLastDevicePixelsAtEveryRatio)
             EXPECT_EQ(colour(inside.x(), inside.y()), QColor(Qt::gray)) << e.edge;
         }
     }
+}
+
+namespace {
+
+QString accessibleName(QObject& object)
+{
+    return QAccessible::queryAccessibleInterface(&object)->text(QAccessible::Name);
+}
+
+}  // namespace
+
+TEST(Label, ReadsAsTheStaticTextItShowsWithoutItsMnemonicPrefixes)
+{
+    // clang-format off
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"Player1", "Player1"},
+        {"&Game", "Game"},
+        {"Tom && Jerry", "Tom & Jerry"},
+        {"<b>Ann</b>", "<b>Ann</b>"},  // a name, never rich text
+        {"Иван", "Иван"},
+        {"", ""},
+    };
+    // clang-format on
+    QWidget window;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        toolkit::Label label(&window, 0, 0, QStringLiteral("first"), QFont(), Qt::red);
+        label.setText(QString::fromUtf8(c.text));
+        QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(&label);
+        ASSERT_NE(readable, nullptr);
+        EXPECT_EQ(readable->role(), QAccessible::StaticText);
+        EXPECT_EQ(readable->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(label.text(), QString::fromUtf8(c.text)) << "the text shown";
+        EXPECT_FALSE(readable->state().focusable);
+    }
+}
+
+// Qt sends accessibility events only while a screen reader's bridge is
+// active, which the offscreen platform never is: the name-changed events are
+// counted over AT-SPI by the end-to-end accessibility test.
+TEST(Label, APictureLabelHasNoName)
+{
+    QWidget window;
+    toolkit::Label ball(&window, 0, 0, QStringLiteral("@"), QFont(), Qt::red);
+    ball.readAsPicture();
+    EXPECT_EQ(accessibleName(ball), QString());
+    ball.setText(QStringLiteral("#"));
+    EXPECT_EQ(accessibleName(ball), QString());
+    EXPECT_EQ(ball.text(), QStringLiteral("#"));
 }
