@@ -1,0 +1,155 @@
+#include "toolkit/window_placement.h"
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "toolkit/x11_window.h"
+
+namespace toolkit {
+namespace {
+
+// How far from where it showed, or where the game put it, and from the size
+// it showed at, a window may be and still count as left there: Qt rounds
+// each place it passes to the server to the nearest device pixel, and a
+// manager may fit the size to the window's size hints.
+constexpr int kPlaceSlack = 2;
+
+// The window itself as the server has it, or, before it has a native window,
+// as Qt will give it.
+QRect ownOnServer(const QWidget& window)
+{
+    const QRect logical = DevicePixels::of(window).toDevice(window.geometry());
+    return {placeOnServer(window).value_or(logical.topLeft()), sizeOnServer(window).value_or(logical.size())};
+}
+
+bool near(QPoint a, QPoint b)
+{
+    return std::abs(a.x() - b.x()) <= kPlaceSlack && std::abs(a.y() - b.y()) <= kPlaceSlack;
+}
+
+// Places its window once a window manager has framed it. The frame comes some
+// moments after the window is shown and no Qt event says when, so the window
+// manager's word is looked for a while; a window still without one then has
+// no window manager and stays where it is. Zero extents place the window
+// too, but the looking goes on: a manager may announce zeros before the
+// frame it draws. Where the window first shows is the manager's choice, or
+// the game's; once it has shown, a window moved, resized, maximised or put
+// in full screen by anyone else is left where it is.
+class FramePlacement : public QObject {
+public:
+    FramePlacement(QWidget& window, const std::optional<QMargins>& placedFor, FramePlace place)
+        : QObject(&window), window_(window), place_(std::move(place)), placedFor_(placedFor)
+    {
+        connect(&timer_, &QTimer::timeout, this, &FramePlacement::look);
+        timer_.start(kLookEveryMs);
+    }
+
+private:
+    static constexpr int kLookEveryMs = 20;
+    static constexpr int kLooks = 100;
+
+    void look()
+    {
+        if (!shown_ && shownOnServer(window_))
+            shown_ = ownOnServer(window_);
+        const std::optional<QMargins> margins = frameExtents(window_);
+        const bool placed = margins && (margins == placedFor_ || leftAsShown());
+        if (placed && margins != placedFor_) {
+            placedFor_ = margins;
+            place(*margins);
+        }
+        if ((placed && !margins->isNull()) || ++looks_ == kLooks)
+            stop();
+    }
+
+    // Whether the window still stands as it showed, or as the game last put
+    // it, by what the server has now: Qt may not have heard yet of a move or
+    // a maximise.
+    bool leftAsShown() const
+    {
+        if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return false;
+        if (!shown_)
+            return true;
+        const QRect now = ownOnServer(window_);
+        return near(now.topLeft(), shown_->topLeft())
+            && near(QPoint(now.width(), now.height()), QPoint(shown_->width(), shown_->height()));
+    }
+
+    void place(const QMargins& margins)
+    {
+        // The window itself is placed inside the frame: Qt's move() would
+        // place the frame by Qt's own reading of it.
+        const DevicePixels pixels = DevicePixels::of(window_);
+        const QRect own = ownOnServer(window_);
+        const QPoint inside = place_(own.size().grownBy(margins)) + QPoint(margins.left(), margins.top());
+        if (pixels.toLogical(inside) != window_.geometry().topLeft())
+            window_.setGeometry(QRect(pixels.toLogical(inside), window_.size()));
+        if (shown_)
+            shown_->moveTopLeft(inside);
+    }
+
+    void stop()
+    {
+        timer_.stop();
+        deleteLater();
+    }
+
+    QWidget& window_;
+    FramePlace place_;
+    // The frame the window was last placed for.
+    std::optional<QMargins> placedFor_;
+    // The window on the server as it first showed, and then as the game last
+    // put it, in device pixels.
+    std::optional<QRect> shown_;
+    QTimer timer_;
+    int looks_ = 0;
+};
+
+}  // namespace
+
+QPoint centredIn(const QRect& area, QSize size)
+{
+    return {std::max(0, area.left() + (area.width() - size.width()) / 2),
+            std::max(0, area.top() + (area.height() - size.height()) / 2)};
+}
+
+QRect desktopOnServer(const QWidget& window)
+{
+    if (const std::optional<QSize> screen = screenOnServer(window))
+        return {QPoint(0, 0), *screen};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return DevicePixels::of(window).toDevice(QRect(QPoint(0, 0), screen->virtualSize()));
+}
+
+QRect frameOnServer(const QWidget& window, const QMargins& guess)
+{
+    return ownOnServer(window).marginsAdded(frameExtents(window).value_or(guess));
+}
+
+void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSize guessed, FramePlace place)
+{
+    const DevicePixels pixels = DevicePixels::of(window);
+    const QSize frame = announced ? ownOnServer(window).size().grownBy(*announced) : guessed;
+    const QPoint put = place(frame);
+    if (announced) {
+        // The window itself inside the frame its manager will draw.
+        window.setGeometry(QRect(pixels.toLogical(put + QPoint(announced->left(), announced->top())), window.size()));
+    } else {
+        // Before the window is shown a move places its frame's corner: the
+        // manager puts the frame there, whatever it turns out to be.
+        window.move(pixels.toLogical(put));
+    }
+    new FramePlacement(window, announced, std::move(place));
+}
+
+}  // namespace toolkit
