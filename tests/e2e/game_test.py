@@ -217,6 +217,21 @@ class StartUpTest(GameTestCase):
         self.assertEqual(field.ball(), BALL_SERVE)
         self.assertIsNone(field.bar_problems())
 
+    def test_a_place_chosen_after_showing_stays_when_a_frame_is_announced(self):
+        """The game moves its window once a window manager announces the
+        frame it drew, but only while the window stands where the game put
+        it: a place the player or the manager chose since stays. The frame is
+        announced here by the test, as a slow manager would."""
+        self.start()
+        self.x.move(self.main, 40, 30)
+
+        def place():
+            now = self.x.window(self.main.id)
+            return now.x, now.y
+        wait_for(lambda: place() == (40, 30), "the window to move")
+        self.x.announce_frame(self.main, 4, 4, 30, 4)
+        self.assertEqual(wait_stable(place, "the window's place", settle=1.0), (40, 30))
+
     @unittest.skipUnless(glob.glob(QT_WAYLAND_PLATFORM), "Qt's Wayland platform is not installed")
     def test_a_wayland_desktop_still_gets_the_x11_window(self):
         # A Wayland display that takes connections and answers nothing: Qt,
