@@ -15,8 +15,8 @@
 namespace toolkit {
 namespace {
 
-// How far from where it showed, or where the game put it, and from the size
-// it showed at, a window may be and still count as left there: Qt rounds
+// How far from where it stood, or where the game put it, and from the size
+// it had, a window may be and still count as left there: Qt rounds
 // each place it passes to the server to the nearest device pixel, and a
 // manager may fit the size to the window's size hints.
 constexpr int kPlaceSlack = 2;
@@ -39,13 +39,13 @@ bool near(QPoint a, QPoint b)
 // manager's word is looked for a while; a window still without one then has
 // no window manager and stays where it is. Zero extents place the window
 // too, but the looking goes on: a manager may announce zeros before the
-// frame it draws. Where the window first shows is the manager's choice, or
-// the game's; once it has shown, a window moved, resized, maximised or put
-// in full screen by anyone else is left where it is.
+// frame it draws. The window is placed while it stands where the game put
+// it, or where its manager showed it; a window moved elsewhere since,
+// resized, maximised or put in full screen is left as it is.
 class FramePlacement : public QObject {
 public:
-    FramePlacement(QWidget& window, const std::optional<QMargins>& placedFor, FramePlace place)
-        : QObject(&window), window_(window), place_(std::move(place)), placedFor_(placedFor)
+    FramePlacement(QWidget& window, QPoint framePut, const std::optional<QMargins>& placedFor, FramePlace place)
+        : QObject(&window), window_(window), place_(std::move(place)), framePut_(framePut), placedFor_(placedFor)
     {
         connect(&timer_, &QTimer::timeout, this, &FramePlacement::look);
         timer_.start(kLookEveryMs);
@@ -57,10 +57,15 @@ private:
 
     void look()
     {
-        if (!shown_ && shownOnServer(window_))
-            shown_ = ownOnServer(window_);
+        if (!size_.isValid())
+            size_ = DevicePixels::of(window_).toDevice(window_.size());
+        // A window that has just shown stands where its manager put it, and
+        // may still be on its way there.
+        const bool justShown = !shown_ && shownOnServer(window_);
+        if (justShown)
+            shown_ = ownOnServer(window_).topLeft();
         const std::optional<QMargins> margins = frameExtents(window_);
-        const bool placed = margins && (margins == placedFor_ || leftAsShown());
+        const bool placed = margins && (margins == placedFor_ || justShown || leftAsItWas(*margins));
         if (placed && margins != placedFor_) {
             placedFor_ = margins;
             place(*margins);
@@ -69,18 +74,20 @@ private:
             stop();
     }
 
-    // Whether the window still stands as it showed, or as the game last put
-    // it, by what the server has now: Qt may not have heard yet of a move or
-    // a maximise.
-    bool leftAsShown() const
+    // Whether the window still stands as the game put it or as it showed,
+    // with the size it showed at, by what the server has now: Qt may not have
+    // heard yet of a move or a maximise.
+    bool leftAsItWas(const QMargins& margins) const
     {
         if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
             return false;
-        if (!shown_)
-            return true;
         const QRect now = ownOnServer(window_);
-        return near(now.topLeft(), shown_->topLeft())
-            && near(QPoint(now.width(), now.height()), QPoint(shown_->width(), shown_->height()));
+        if (!near(QPoint(now.width(), now.height()), QPoint(size_.width(), size_.height())))
+            return false;
+        // A manager puts the frame's corner where it was asked, or, some of
+        // them, the window's own, or a place of its own choosing.
+        return near(now.topLeft(), framePut_ + QPoint(margins.left(), margins.top())) || near(now.topLeft(), framePut_)
+            || (shown_ && near(now.topLeft(), *shown_));
     }
 
     void place(const QMargins& margins)
@@ -88,12 +95,10 @@ private:
         // The window itself is placed inside the frame: Qt's move() would
         // place the frame by Qt's own reading of it.
         const DevicePixels pixels = DevicePixels::of(window_);
-        const QRect own = ownOnServer(window_);
-        const QPoint inside = place_(own.size().grownBy(margins)) + QPoint(margins.left(), margins.top());
+        framePut_ = place_(ownOnServer(window_).size().grownBy(margins));
+        const QPoint inside = framePut_ + QPoint(margins.left(), margins.top());
         if (pixels.toLogical(inside) != window_.geometry().topLeft())
             window_.setGeometry(QRect(pixels.toLogical(inside), window_.size()));
-        if (shown_)
-            shown_->moveTopLeft(inside);
     }
 
     void stop()
@@ -104,11 +109,14 @@ private:
 
     QWidget& window_;
     FramePlace place_;
+    // Where the game last put the frame's corner, in device pixels.
+    QPoint framePut_;
     // The frame the window was last placed for.
     std::optional<QMargins> placedFor_;
-    // The window on the server as it first showed, and then as the game last
-    // put it, in device pixels.
-    std::optional<QRect> shown_;
+    // Where the window first showed on the server, and its size then, in
+    // device pixels.
+    std::optional<QPoint> shown_;
+    QSize size_;
     QTimer timer_;
     int looks_ = 0;
 };
@@ -149,7 +157,7 @@ void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSiz
         // manager puts the frame there, whatever it turns out to be.
         window.move(pixels.toLogical(put));
     }
-    new FramePlacement(window, announced, std::move(place));
+    new FramePlacement(window, put, announced, std::move(place));
 }
 
 }  // namespace toolkit
