@@ -21,11 +21,14 @@ namespace {
 // manager may fit the size to the window's size hints.
 constexpr int kPlaceSlack = 2;
 
-// The window itself as the server has it, or, before it has a native window,
-// as Qt will give it.
+// The window itself as the server has it once it shows, and before, as Qt
+// will give it: a native window not shown yet may still have the size it
+// was created with.
 QRect ownOnServer(const QWidget& window)
 {
     const QRect logical = DevicePixels::of(window).toDevice(window.geometry());
+    if (!shownOnServer(window))
+        return logical;
     return {placeOnServer(window).value_or(logical.topLeft()), sizeOnServer(window).value_or(logical.size())};
 }
 

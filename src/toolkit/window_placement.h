@@ -33,9 +33,10 @@ using FramePlace = std::function<QPoint(QSize frame)>;
 // window with the extents its manager `announced` around it, or, before the
 // manager has said, a frame of the `guessed` size. Once a window manager
 // announces other extents, the window is moved to where `place` puts that
-// frame, as long as it still stands where it was put: a place the manager or
-// the player chose since, a maximised or a full-screen window, and a window
-// whose size has changed meanwhile are left as they are. Zero extents mean
+// frame, as long as it still stands where it was put or where its manager
+// first showed it: a place the manager or the player chose since, a
+// maximised or a full-screen window, and a window whose size has changed
+// meanwhile are left as they are. Zero extents mean
 // the frame is the window itself; a window whose manager announces nothing
 // stays.
 void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSize guessed, FramePlace place);
