@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/top_level_windows.h"
+#include "toolkit/modal_window.h"
 
 class QLineEdit;
 class QPushButton;

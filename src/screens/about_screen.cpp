@@ -53,9 +53,3 @@ void AboutScreen::prepareToShow()
     if (picture_->picture().isNull())
         picture_->setPicture(toolkit::decodeJpeg(artwork::read(artwork::kAboutFlames)));
 }
-
-QPoint AboutScreen::firstShowPosition() const
-{
-    // The window has no frame, so its outer size is the client size.
-    return toolkit::centredOn(mainWindow(), QSize(kClientWidth, kClientHeight));
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/top_level_windows.h"
+#include "toolkit/modal_window.h"
 
 namespace toolkit {
 class Picture;
@@ -18,7 +18,6 @@ public:
 
 protected:
     void prepareToShow() override;
-    QPoint firstShowPosition() const override;
 
 private:
     toolkit::Picture* picture_ = nullptr;

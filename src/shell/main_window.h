@@ -1,7 +1,7 @@
 #pragma once
 
 #include "match/match.h"
-#include "toolkit/top_level_windows.h"
+#include "toolkit/framed_main_window.h"
 
 class AboutScreen;
 class QAction;

@@ -5,7 +5,8 @@
 #include <QWindow>
 
 #include "toolkit/controls.h"
-#include "toolkit/top_level_windows.h"
+#include "toolkit/window_placement.h"
+#include "toolkit/x11_window.h"
 
 namespace {
 constexpr int kExposeDeadlineMs = 2000;
@@ -25,7 +26,9 @@ SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
 
 void SplashScreen::showAndPaint()
 {
-    move(toolkit::centredOnDesktop(size()));
+    // Frameless: the window is its own frame.
+    const toolkit::DevicePixels pixels = toolkit::DevicePixels::of(*this);
+    move(pixels.toLogical(toolkit::centredIn(toolkit::desktopOnServer(*this), pixels.toDevice(size()))));
     show();
     raise();
     // Sleeps until the display answers, so the window is drawn the moment it

@@ -6,7 +6,7 @@
 #include "toolkit/display_check.h"
 #include "toolkit/keys.h"
 #include "toolkit/message_window.h"
-#include "toolkit/top_level_windows.h"
+#include "toolkit/framed_main_window.h"
 
 namespace toolkit {
 namespace {

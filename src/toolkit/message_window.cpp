@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "toolkit/application_title.h"
-#include "toolkit/top_level_windows.h"
+#include "toolkit/modal_keeping.h"
+#include "toolkit/window_placement.h"
+#include "toolkit/x11_window.h"
 #include "vocabulary/errors.h"
 
 namespace toolkit {
@@ -32,11 +34,10 @@ protected:
         QMessageBox::showEvent(event);
         if (!QGuiApplication::primaryScreen())
             return;
-        const auto centred = [this] {
-            return centredIn(QGuiApplication::primaryScreen()->geometry(), framedSize(*this));
-        };
-        move(centred());
-        placeWhenFramed(*this, centred);
+        placeFramed(*this, frameExtents(*this), frameOnServer(*this).size(), [this](QSize frame) {
+            const QRect screen = DevicePixels::of(*this).toDevice(QGuiApplication::primaryScreen()->geometry());
+            return centredIn(screen, frame);
+        });
     }
 };
 

@@ -2,11 +2,17 @@
 // Status) that clash with Qt's names.
 #include "toolkit/x11_window.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QtGlobal>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <chrono>
+#include <thread>
+#include <xcb/xcb.h>
 
 namespace toolkit {
 namespace {
@@ -18,21 +24,34 @@ Display* x11Display()
     return x11 ? x11->display() : nullptr;
 }
 
-// Whether the window has the property, of any type.
-bool hasProperty(Display* display, Window window, const char* name)
+// How long the game waits, at most, for the frame a window manager said it
+// would announce, and how often it looks meanwhile. A manager answers within
+// a few milliseconds of the request; one that does not is corrected for once
+// the window is shown.
+constexpr std::chrono::milliseconds kFrameAnswerBound{50};
+constexpr std::chrono::milliseconds kFrameAnswerLook{1};
+
+// Whether the window manager lists `name` in _NET_SUPPORTED.
+bool managerSupports(Display* display, const char* name)
 {
-    const Atom property = XInternAtom(display, name, True);
-    if (property == 0)
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom wanted = XInternAtom(display, name, True);
+    if (supported == 0 || wanted == 0)
         return false;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool found =
-        XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data)
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 1024, False, XA_ATOM, &type, &format,
+                           &count, &after, &data)
             == Success
-        && type != 0;
+        && type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = atoms[i] == wanted;
+    }
     if (data)
         XFree(data);
     return found;
@@ -40,14 +59,56 @@ bool hasProperty(Display* display, Window window, const char* name)
 
 }  // namespace
 
-bool awaitsWindowManager(const QWidget& window)
+DevicePixels DevicePixels::of(const QWidget& window)
 {
-    Display* display = x11Display();
-    const WId id = window.internalWinId();
-    if (!display || id == 0)
-        return false;
-    return hasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK")
-        && !hasProperty(display, id, "WM_STATE");
+    return DevicePixels(window.devicePixelRatioF());
+}
+
+// Qt scales a value to device pixels by the ratio and back by its inverse,
+// each coordinate rounded on its own.
+QSize DevicePixels::toDevice(QSize logical) const
+{
+    return {qRound(logical.width() * ratio_), qRound(logical.height() * ratio_)};
+}
+
+QPoint DevicePixels::toDevice(QPoint logical) const
+{
+    return {qRound(logical.x() * ratio_), qRound(logical.y() * ratio_)};
+}
+
+QMargins DevicePixels::toDevice(const QMargins& logical) const
+{
+    return {qRound(logical.left() * ratio_), qRound(logical.top() * ratio_), qRound(logical.right() * ratio_),
+            qRound(logical.bottom() * ratio_)};
+}
+
+QRect DevicePixels::toDevice(const QRect& logical) const
+{
+    return {toDevice(logical.topLeft()), toDevice(logical.size())};
+}
+
+QSize DevicePixels::toLogical(QSize device) const
+{
+    const double inverse = 1.0 / ratio_;
+    return {qRound(device.width() * inverse), qRound(device.height() * inverse)};
+}
+
+QPoint DevicePixels::toLogical(QPoint device) const
+{
+    const double inverse = 1.0 / ratio_;
+    return {qRound(device.x() * inverse), qRound(device.y() * inverse)};
+}
+
+QMargins DevicePixels::toLogical(const QMargins& device) const
+{
+    const double inverse = 1.0 / ratio_;
+    return {qRound(device.left() * inverse), qRound(device.top() * inverse), qRound(device.right() * inverse),
+            qRound(device.bottom() * inverse)};
+}
+
+QRect DevicePixels::toLogical(const QRect& device) const
+{
+    return {toLogical(device.topLeft()), toLogical(device.size())};
 }
 
 std::optional<QMargins> frameExtents(const QWidget& window)
@@ -78,6 +139,35 @@ std::optional<QMargins> frameExtents(const QWidget& window)
     return margins;
 }
 
+bool requestFrameExtents(const QWidget& window)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    if (!display || id == 0 || !managerSupports(display, "_NET_REQUEST_FRAME_EXTENTS"))
+        return false;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = id;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
+    XFlush(display);
+    return true;
+}
+
+std::optional<QMargins> awaitFrameExtents(const QWidget& window)
+{
+    // No event loop runs meanwhile: each look is one round trip to the server.
+    const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerBound;
+    while (true) {
+        if (std::optional<QMargins> margins = frameExtents(window))
+            return margins;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(kFrameAnswerLook);
+    }
+}
+
 void writeTransientFor(const QWidget& window, const QWidget* owner)
 {
     Display* display = x11Display();
@@ -99,6 +189,91 @@ std::optional<QSize> sizeOnServer(const QWidget& window)
     if (!display || id == 0 || XGetWindowAttributes(display, id, &attributes) == 0)
         return std::nullopt;
     return QSize(attributes.width, attributes.height);
+}
+
+std::optional<QPoint> placeOnServer(const QWidget& window)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (!display || id == 0 || !XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+bool shownOnServer(const QWidget& window)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    XWindowAttributes attributes{};
+    return display && id != 0 && XGetWindowAttributes(display, id, &attributes) != 0
+        && attributes.map_state == IsViewable;
+}
+
+std::optional<QSize> screenOnServer(const QWidget& window)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    XWindowAttributes attributes{};
+    if (!display || id == 0 || XGetWindowAttributes(display, id, &attributes) == 0 || !attributes.screen)
+        return std::nullopt;
+    return QSize(WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen));
+}
+
+namespace {
+
+void dropResizeSteps(Display* display, WId id)
+{
+    XSizeHints hints{};
+    long given = 0;
+    if (XGetWMNormalHints(display, id, &hints, &given) == 0 || !(hints.flags & PResizeInc))
+        return;
+    hints.flags &= ~PResizeInc;
+    XSetWMNormalHints(display, id, &hints);
+    XFlush(display);
+}
+
+// Takes the steps out after each of Qt's writes of the hints, which the
+// server announces to Qt as a property change of the window.
+class ResizeStepsFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    ResizeStepsFilter(QWidget& window, Display* display)
+        : QObject(&window), display_(display), id_(window.internalWinId()),
+          hints_(XInternAtom(display, "WM_NORMAL_HINTS", False))
+    {
+        qApp->installNativeEventFilter(this);
+        dropResizeSteps(display_, id_);
+    }
+    ~ResizeStepsFilter() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->window == id_ && change->atom == hints_ && change->state == XCB_PROPERTY_NEW_VALUE)
+            dropResizeSteps(display_, id_);
+        return false;
+    }
+
+private:
+    Display* display_;
+    WId id_;
+    Atom hints_;
+};
+
+}  // namespace
+
+void keepWithoutResizeSteps(QWidget& window)
+{
+    Display* display = x11Display();
+    if (display && window.internalWinId() != 0)
+        new ResizeStepsFilter(window, display);
 }
 
 void requestSize(const QWidget& window, QSize size)

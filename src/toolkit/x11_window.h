@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <optional>
 
@@ -8,20 +10,54 @@ class QWidget;
 
 namespace toolkit {
 
-// What the X server and its window manager hold of a top-level window that
-// Qt does not tell or does not ask for.
+// The X server and its window manager speak device pixels; Qt's widget API
+// takes logical ones, the device pixels divided by the window's device-pixel
+// ratio. Every size and place that comes from the server or goes to it
+// passes through here, rounded as Qt rounds its own: a size, a place and each
+// margin to the nearest pixel, a rectangle by its place and its size. A
+// logical value taken to device pixels and back is exact; a device value is
+// compared with the device image of a logical one, never divided back.
+class DevicePixels {
+public:
+    explicit DevicePixels(double ratio) : ratio_(ratio) {}
+    // At the window's own ratio, which Qt takes from its screen, Xft.dpi and
+    // QT_SCALE_FACTOR.
+    static DevicePixels of(const QWidget& window);
 
-// The frame a window manager has put around a shown top-level window, as it
+    double ratio() const { return ratio_; }
+
+    QSize toDevice(QSize logical) const;
+    QPoint toDevice(QPoint logical) const;
+    QMargins toDevice(const QMargins& logical) const;
+    QRect toDevice(const QRect& logical) const;
+
+    QSize toLogical(QSize device) const;
+    QPoint toLogical(QPoint device) const;
+    QMargins toLogical(const QMargins& device) const;
+    QRect toLogical(const QRect& device) const;
+
+private:
+    double ratio_;
+};
+
+// What the X server and its window manager hold of a top-level window that
+// Qt does not tell or does not ask for, in the server's device pixels.
+
+// The frame a window manager has put around a top-level window, as it
 // announces it (_NET_FRAME_EXTENTS): nothing until it has, and nothing
 // without a window manager or off X11. Qt's own frame geometry can be read
 // while the frame is still being built and then kept.
 std::optional<QMargins> frameExtents(const QWidget& window);
 
-// Whether a window manager that announces frames runs (the root window's
-// _NET_SUPPORTING_WM_CHECK) and has not taken the shown window yet (no
-// WM_STATE). On a busy machine that can be seconds after the window is
-// mapped. False off X11.
-bool awaitsWindowManager(const QWidget& window);
+// Asks the window manager for the frame it will put around the window, which
+// has its native window but is not shown yet (_NET_REQUEST_FRAME_EXTENTS),
+// where the manager says it answers the request. Returns whether it was asked.
+bool requestFrameExtents(const QWidget& window);
+
+// The extents a window manager announces for a window whose frame was asked
+// for, looked for a short bounded time while the caller waits; nothing when
+// the answer has not come by then.
+std::optional<QMargins> awaitFrameExtents(const QWidget& window);
 
 // Names `owner` in the window's WM_TRANSIENT_FOR, or removes the property
 // when there is none: Qt names its hidden client leader for a dialog that has
@@ -32,6 +68,27 @@ void writeTransientFor(const QWidget& window, const QWidget* owner);
 // back while the window was frozen is what Qt believes even where a tiling
 // manager refused it. Nothing off X11.
 std::optional<QSize> sizeOnServer(const QWidget& window);
+
+// Where the window itself stands on the screen, as the server has it now,
+// whatever Qt has been told so far. Nothing off X11.
+std::optional<QPoint> placeOnServer(const QWidget& window);
+
+// Whether the window is mapped and shows, as the server has it; false off X11.
+bool shownOnServer(const QWidget& window);
+
+// The size of the screen the window is on, as the server has it. Nothing off
+// X11.
+std::optional<QSize> screenOnServer(const QWidget& window);
+
+// Keeps resize steps out of the window's size hints (WM_NORMAL_HINTS) for as
+// long as it lives. The game asks for none, but Qt, when it scales, gives a
+// window steps of one logical pixel, which it rounds to two device pixels at
+// 150%: a manager that honours them can then give the window no odd size,
+// such as 742 x 1.5 = 1113, and moves it off the size the game asks for. Qt
+// writes the hints anew whenever a size limit or the geometry changes; each
+// time the steps are taken out again. Call once the native window exists.
+// Nothing off X11.
+void keepWithoutResizeSteps(QWidget& window);
 
 // Sends the window manager a configure request for this size even when Qt
 // believes the window has it already, which Qt would drop. A manager that

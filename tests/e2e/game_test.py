@@ -217,6 +217,27 @@ class StartUpTest(GameTestCase):
         self.assertEqual(field.ball(), BALL_SERVE)
         self.assertIsNone(field.bar_problems())
 
+    def test_a_place_chosen_after_framing_stays_when_the_frame_changes(self):
+        """The game moves its window when a window manager announces the
+        frame it drew, but a place the player or the manager chose once the
+        window was framed stays. The test plays the manager: it announces
+        no frame at first, as some managers do, moves the window, then
+        announces the frame it draws."""
+        self.start()
+
+        def place():
+            now = self.x.window(self.main.id)
+            return now.x, now.y
+        # With no frame the window itself is centred.
+        self.x.announce_frame(self.main, 0, 0, 0, 0)
+        wait_for(lambda: place() == ((self.server.width - self.main.width) // 2,
+                                     (self.server.height - self.main.height) // 2),
+                 "the window centred without a frame")
+        self.x.move(self.main, 40, 30)
+        wait_for(lambda: place() == (40, 30), "the window to move")
+        self.x.announce_frame(self.main, 4, 4, 30, 4)
+        self.assertEqual(wait_stable(place, "the window's place", settle=1.0), (40, 30))
+
     @unittest.skipUnless(glob.glob(QT_WAYLAND_PLATFORM), "Qt's Wayland platform is not installed")
     def test_a_wayland_desktop_still_gets_the_x11_window(self):
         # A Wayland display that takes connections and answers nothing: Qt,

@@ -313,6 +313,8 @@ class _WindowAttributes(ctypes.Structure):
 
 
 _IS_VIEWABLE = 2
+_XA_STRING, _XA_CARDINAL = 31, 6
+_PROP_MODE_REPLACE = 0
 _KEY_ALT = 64  # the X keycode of the left Alt key of a PC keyboard
 _CLIENT_MESSAGE = 33
 _SUBSTRUCTURE_MASKS = (1 << 19) | (1 << 20)  # SubstructureNotify, SubstructureRedirect
@@ -337,6 +339,8 @@ _x11.XGetWindowProperty.argtypes = [
     ctypes.c_int, ctypes.c_ulong, _ulong_p, ctypes.POINTER(ctypes.c_int), _ulong_p,
     _ulong_p, ctypes.POINTER(ctypes.c_void_p)]
 _x11.XFree.argtypes = [ctypes.c_void_p]
+_x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                 ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 _x11.XGetInputFocus.argtypes = [ctypes.c_void_p, _ulong_p, ctypes.POINTER(ctypes.c_int)]
@@ -519,6 +523,43 @@ class XClient:
     def wait_window(self, name):
         return wait_for(lambda: next(iter(self.visible(name)), None),
                         f"a visible window named {name!r}")
+
+    def first_shown_place(self, name):
+        """Where the window named `name` stands the moment it first shows:
+        found while it is still hidden, then watched without a pause until
+        it is viewable, so that nothing can move it before the place is
+        read. Returns its id and its (x, y) on the screen."""
+        wid = wait_for(lambda: next((w.id for w in self.windows() if w.name == name), None),
+                       f"a window named {name!r}", interval=0.005)
+
+        def shown():
+            attributes = self._attributes(wid)
+            return (attributes is not None and attributes.map_state == _IS_VIEWABLE
+                    and self._on_screen(wid))
+        return wid, wait_for(shown, f"the window named {name!r} to show", interval=0)
+
+    def set_resources(self, text):
+        """Sets the X resources on the root window (RESOURCE_MANAGER), as
+        `xrdb` does, for the programs that start after it: "Xft.dpi: 144\n"
+        scales Qt's windows by 1.5. The server keeps them only while a
+        client is connected, or when it runs with -noreset, as XServer's
+        does."""
+        data = text.encode()
+        _x11.XChangeProperty(self.display, self.root, self.atom("RESOURCE_MANAGER"), _XA_STRING, 8,
+                             _PROP_MODE_REPLACE, data, len(data))
+        _x11.XSync(self.display, 0)
+
+    def announce_frame(self, window, left, right, top, bottom):
+        """Sets the window's _NET_FRAME_EXTENTS as a window manager
+        announces its frame."""
+        extents = (ctypes.c_long * 4)(left, right, top, bottom)
+        _x11.XChangeProperty(self.display, window.id, self.atom("_NET_FRAME_EXTENTS"), _XA_CARDINAL,
+                             32, _PROP_MODE_REPLACE, extents, 4)
+        _x11.XSync(self.display, 0)
+
+    def supported(self):
+        """The names the window manager lists in _NET_SUPPORTED."""
+        return self.atom_names(self.root, "_NET_SUPPORTED")
 
     def focus(self, window):
         _x11.XSetInputFocus(self.display, window.id, _REVERT_TO_PARENT, 0)

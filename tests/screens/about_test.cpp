@@ -12,7 +12,7 @@
 #include "screens/about_screen.h"
 #include "toolkit/controls.h"
 #include "toolkit/jpeg_decoder.h"
-#include "toolkit/top_level_windows.h"
+#include "toolkit/framed_main_window.h"
 
 namespace {
 

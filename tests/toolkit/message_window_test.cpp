@@ -18,7 +18,7 @@
 #include "toolkit/application_title.h"
 #include "toolkit/handler_guard.h"
 #include "toolkit/message_window.h"
-#include "toolkit/top_level_windows.h"
+#include "toolkit/framed_main_window.h"
 #include "vocabulary/errors.h"
 
 namespace {
