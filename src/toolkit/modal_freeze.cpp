@@ -32,15 +32,17 @@ void ModalFreeze::modalWindowClosed()
 {
     if (--modalWindowsOpen_ > 0)
         return;
-    window_.setMinimumSize(minimumBeforeFreeze_);
-    window_.setMaximumSize(maximumBeforeFreeze_);
     // A manager that held back a resize asked for meanwhile, as mutter does,
-    // would apply it now: a request for the size the window has comes after.
-    // The server's size is in device pixels, and is compared with the device
-    // image of the size Qt believes.
+    // would apply it once the limits go: a request for the size the window
+    // has takes its place first, and comes again after, for a manager that
+    // applies the last request it got. The server's size is in device
+    // pixels, and is compared with the device image of the size Qt believes.
     const DevicePixels pixels = DevicePixels::of(window_);
     const QSize believed = pixels.toDevice(window_.size());
     const QSize now = sizeOnServer(window_).value_or(believed);
+    requestSize(window_, now);
+    window_.setMinimumSize(minimumBeforeFreeze_);
+    window_.setMaximumSize(maximumBeforeFreeze_);
     requestSize(window_, now);
     // Minimised meanwhile along with a modal window that came back alone.
     if (window_.isVisible()) {
