@@ -13,7 +13,7 @@ bool terminating = false;
 // Thrown by terminateProgram to unwind the handler that called it.
 struct TerminateRequest {};
 
-FailurePresenter& installedPresenter()
+FailurePresenter& installedFailurePresenter()
 {
     static FailurePresenter presenter;
     return presenter;
@@ -21,7 +21,7 @@ FailurePresenter& installedPresenter()
 
 void presentFailure(const std::string& message)
 {
-    if (const FailurePresenter& presenter = installedPresenter())
+    if (const FailurePresenter& presenter = installedFailurePresenter())
         presenter(message);
     else
         std::cerr << message << '\n';
@@ -30,12 +30,12 @@ void presentFailure(const std::string& message)
 }  // namespace
 
 ScopedFailurePresenter::ScopedFailurePresenter(FailurePresenter presenter)
-    : previous_(std::exchange(installedPresenter(), std::move(presenter)))
+    : previous_(std::exchange(installedFailurePresenter(), std::move(presenter)))
 {}
 
 ScopedFailurePresenter::~ScopedFailurePresenter()
 {
-    installedPresenter() = std::move(previous_);
+    installedFailurePresenter() = std::move(previous_);
 }
 
 void runGuarded(const std::function<void()>& handler)

@@ -15,7 +15,7 @@ namespace toolkit {
 namespace {
 
 // Empty while the modal boxes are in use.
-MessagePresenter& installedPresenter()
+MessagePresenter& installedMessagePresenter()
 {
     static MessagePresenter presenter;
     return presenter;
@@ -62,7 +62,7 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
 
 void present(MessageKind kind, QMessageBox::Icon icon, const std::string& text)
 {
-    if (const MessagePresenter& presenter = installedPresenter())
+    if (const MessagePresenter& presenter = installedMessagePresenter())
         presenter(kind, text);
     else
         showBox(icon, text);
@@ -71,12 +71,12 @@ void present(MessageKind kind, QMessageBox::Icon icon, const std::string& text)
 }  // namespace
 
 ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter presenter)
-    : previous_(std::exchange(installedPresenter(), std::move(presenter)))
+    : previous_(std::exchange(installedMessagePresenter(), std::move(presenter)))
 {}
 
 ScopedMessagePresenter::~ScopedMessagePresenter()
 {
-    installedPresenter() = std::move(previous_);
+    installedMessagePresenter() = std::move(previous_);
 }
 
 void showMessage(const std::string& text)

@@ -32,10 +32,11 @@ std::optional<QRect> knownFrame(const QWidget& window)
 
 // Places its window once a window manager has framed it. The frame comes some
 // moments after the window is shown and no Qt event says when, so the window
-// manager's word is looked for a while; a window still without one then has
-// no window manager and stays where it is. Zero extents place the window
-// too, but the looking goes on: a manager may announce zeros before the
-// frame it draws.
+// manager's word is looked for a while from when the manager has taken the
+// window, which on a busy machine can be seconds after it was shown; a window
+// still without one then has no frame to be placed by and stays where it is.
+// Zero extents place the window too, but the looking goes on: a manager may
+// announce zeros before the frame it draws.
 class FramePlacement : public QObject {
 public:
     FramePlacement(QWidget& window, std::function<QPoint()> place)
@@ -48,6 +49,8 @@ public:
 private:
     static constexpr int kLookEveryMs = 20;
     static constexpr int kLooks = 100;
+    // A window the manager never takes, such as one hidden at once.
+    static constexpr int kLooksAwaitingTheManager = 1500;
 
     void look()
     {
@@ -58,7 +61,8 @@ private:
             placedFor_ = margins;
             window_.setGeometry(QRect(place_() + QPoint(margins->left(), margins->top()), window_.size()));
         }
-        if ((margins && !margins->isNull()) || ++looks_ == kLooks) {
+        const bool awaiting = awaitsWindowManager(window_) && ++looksAwaiting_ < kLooksAwaitingTheManager;
+        if ((margins && !margins->isNull()) || (!awaiting && ++looks_ == kLooks)) {
             timer_.stop();
             deleteLater();
         }
@@ -68,6 +72,7 @@ private:
     std::function<QPoint()> place_;
     QTimer timer_;
     int looks_ = 0;
+    int looksAwaiting_ = 0;
     std::optional<QMargins> placedFor_;
 };
 

@@ -18,7 +18,37 @@ Display* x11Display()
     return x11 ? x11->display() : nullptr;
 }
 
+// Whether the window has the property, of any type.
+bool hasProperty(Display* display, Window window, const char* name)
+{
+    const Atom property = XInternAtom(display, name, True);
+    if (property == 0)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && type != 0;
+    if (data)
+        XFree(data);
+    return found;
+}
+
 }  // namespace
+
+bool awaitsWindowManager(const QWidget& window)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    if (!display || id == 0)
+        return false;
+    return hasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK")
+        && !hasProperty(display, id, "WM_STATE");
+}
 
 std::optional<QMargins> frameExtents(const QWidget& window)
 {

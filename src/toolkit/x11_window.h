@@ -17,6 +17,12 @@ namespace toolkit {
 // while the frame is still being built and then kept.
 std::optional<QMargins> frameExtents(const QWidget& window);
 
+// Whether a window manager that announces frames runs (the root window's
+// _NET_SUPPORTING_WM_CHECK) and has not taken the shown window yet (no
+// WM_STATE). On a busy machine that can be seconds after the window is
+// mapped. False off X11.
+bool awaitsWindowManager(const QWidget& window);
+
 // Names `owner` in the window's WM_TRANSIENT_FOR, or removes the property
 // when there is none: Qt names its hidden client leader for a dialog that has
 // no transient parent. Nothing off X11.

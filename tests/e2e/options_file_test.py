@@ -359,6 +359,10 @@ class HugeFileTest(OptionsFileTestCase):
             block = b";" * (1 << 20)
             for _ in range(200):
                 f.write(block)
+            # On disk before it is measured: until the kernel writes it back,
+            # the file system may still change how many blocks it holds.
+            f.flush()
+            os.fsync(f.fileno())
 
     @staticmethod
     def bytes_read(log, path):

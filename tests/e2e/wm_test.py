@@ -11,6 +11,7 @@ import glob
 import os
 import shutil
 import sys
+import time
 import unittest
 from typing import Callable, NamedTuple, Optional
 
@@ -91,6 +92,9 @@ QUICK_WIN_OPTIONS = DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=7").repl
 # A slow ball and a far target: no win comes while a test works the menus.
 SLOW_OPTIONS = DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=1").replace(
     b"score=5", b"score=10")
+# How long a test holds a window manager up: longer than the game looks for a
+# frame once the manager has taken its window.
+HELD_UP = 3
 # How far a frame may be from centred: what the window manager rounds.
 CENTRING_SLACK = 2
 MAXIMISED = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
@@ -270,6 +274,26 @@ class StartUpTest(WindowManagerTestCase):
         if not self.manager.tiling:
             self.check_centred(self.main, self.desktop())
         self.steers_at_once()
+
+
+    def test_a_manager_that_takes_the_window_late_still_gets_it_centred(self):
+        """On a busy machine a manager can take the window seconds after the
+        game showed it; the game places it when the frame comes all the
+        same."""
+        self.skip_when_tiling("places the window itself")
+        self.window_manager.pause()
+        try:
+            game = self.launch()
+            # The window is made but waits for the manager to map it, for
+            # longer than the game looks for a frame once it has one.
+            wait_for(lambda: any(w.name == MAIN_TITLE for w in self.x.windows()),
+                     "the main window to be made")
+            time.sleep(HELD_UP)
+        finally:
+            self.window_manager.resume()
+        self.game = game
+        self.wait_main_window()
+        self.check_centred(self.main, self.desktop())
 
 
 class FrozenTest(WindowManagerTestCase):

@@ -661,7 +661,38 @@ class WindowManager:
         with open(self.log_path, "rb") as f:
             return f.read().decode(errors="replace")
 
+    def _processes(self):
+        """The manager's process and its descendants: some run under a
+        shell or a D-Bus session."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+        found, todo = [], [self.process.pid]
+        while todo:
+            pid = todo.pop()
+            found.append(pid)
+            todo.extend(children.get(pid, []))
+        return found
+
+    def pause(self):
+        """Stops the manager, as a busy machine can hold it up, until
+        resume(); a window mapped meanwhile waits for it."""
+        for pid in self._processes():
+            os.kill(pid, signal.SIGSTOP)
+
+    def resume(self):
+        for pid in self._processes():
+            os.kill(pid, signal.SIGCONT)
+
     def stop(self):
+        self.resume()
         # Nothing of a manager's is kept, and fluxbox takes five seconds
         # over a SIGTERM.
         _kill(self.process, None)
