@@ -113,12 +113,13 @@ SettingsDialog::SettingsDialog(const toolkit::FramedMainWindow& mainWindow) : Mo
     const auto addLabel = [&](int left, int top, const QString& text) {
         auto* label = new toolkit::Label(this, left, top, text, labelFont, kLabelColour);
         label->setBackground(face.color(QPalette::Window));
+        return label;
     };
-    addLabel(8, 8, QStringLiteral("Имя первого игрока:"));
-    addLabel(8, 48, QStringLiteral("Имя второго игрока:"));
-    addLabel(48, 88, QStringLiteral("Скорость мяча:"));
-    addLabel(24, 128, QStringLiteral("Скорость игроков:"));
-    addLabel(16, 168, QStringLiteral("До скольки играть:"));
+    toolkit::Label* name1Label = addLabel(8, 8, QStringLiteral("Имя первого игрока:"));
+    toolkit::Label* name2Label = addLabel(8, 48, QStringLiteral("Имя второго игрока:"));
+    toolkit::Label* ballSpeedLabel = addLabel(48, 88, QStringLiteral("Скорость мяча:"));
+    toolkit::Label* paddleSpeedLabel = addLabel(24, 128, QStringLiteral("Скорость игроков:"));
+    toolkit::Label* targetScoreLabel = addLabel(16, 168, QStringLiteral("До скольки играть:"));
 
     ballSpeedSlider_ = makeSlider(this, 176, 88);
     paddleSpeedSlider_ = makeSlider(this, 176, 128);
@@ -137,6 +138,13 @@ SettingsDialog::SettingsDialog(const toolkit::FramedMainWindow& mainWindow) : Mo
     connect(applyButton_, &QPushButton::clicked, this, [this] { toolkit::runGuarded([this] { apply(); }); });
 
     targetScoreSlider_ = makeSlider(this, 176, 168);
+
+    // Each label names its control to a screen reader.
+    name1Label->nameControl(*name1Edit_);
+    name2Label->nameControl(*name2Edit_);
+    ballSpeedLabel->nameControl(*ballSpeedSlider_);
+    paddleSpeedLabel->nameControl(*paddleSpeedSlider_);
+    targetScoreLabel->nameControl(*targetScoreSlider_);
 
     setTabOrder(ballSpeedSlider_, paddleSpeedSlider_);
     setTabOrder(paddleSpeedSlider_, name1Edit_);

@@ -26,17 +26,19 @@ AboutScreen::AboutScreen(const toolkit::FramedMainWindow& mainWindow) : ModalWin
     const QFont title = toolkit::makeFont(QStringLiteral("Arial Black"), 24, false);
     const QFont text = toolkit::makeFont(QStringLiteral("MS Sans Serif"), 13, true);
     const QFont address = toolkit::makeFont(QStringLiteral("Times New Roman"), 16, true);
-    const auto addLabel = [this](int left, int top, const QString& caption, const QFont& font) {
+    const auto addLabel = [this](int left, int top, int lineHeight, const QString& caption, const QFont& font) {
+        auto* label = new toolkit::Label(this, left, top, caption, font, kYellow);
+        label->setLineHeight(lineHeight);
         // Transparent to the eye only: the labels still take the mouse,
         // untracked, so a movement over a text is dropped instead of reaching
         // the picture.
-        (new toolkit::Label(this, left, top, caption, font, kYellow))->setTransparent();
+        label->setTransparent();
     };
-    addLabel(144, 0, QStringLiteral("Quov"), title);
-    addLabel(0, 40, QStringLiteral("Это небольшая игрушка - компьютерный теннис. "), text);
-    addLabel(0, 56, QStringLiteral("Подробности и правила игры в меню Options."), text);
-    addLabel(0, 100, QStringLiteral("  URL: quov.example.org"), address);
-    addLabel(176, 100, QStringLiteral("E-mail: quov@example.org"), address);
+    addLabel(144, 0, 33, QStringLiteral("Quov"), title);
+    addLabel(0, 40, 16, QStringLiteral("Это небольшая игрушка - компьютерный теннис. "), text);
+    addLabel(0, 56, 16, QStringLiteral("Подробности и правила игры в меню Options."), text);
+    addLabel(0, 100, 19, QStringLiteral("  URL: quov.example.org"), address);
+    addLabel(176, 100, 19, QStringLiteral("E-mail: quov@example.org"), address);
 }
 
 const QImage& AboutScreen::picture() const

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     case CommandLineRequest::Play:
         break;
     }
-    if (const auto problem = toolkit::displayProblem(argc, argv)) {
+    if (const auto problem = toolkit::platformProblem(argc, argv)) {
         std::fprintf(stderr, "quov: %s\n", problem->c_str());
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <utility>
 
 #include "artwork.h"
 
@@ -13,6 +14,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/handler_guard.h"
 #include "toolkit/keys.h"
+#include "toolkit/menu_letters.h"
 #include "toolkit/message_window.h"
 #include "vocabulary/convert.h"
 
@@ -89,6 +91,7 @@ void MainWindow::createControls()
     ball_ = new toolkit::Label(field, state.ball.left, state.ball.top, QStringLiteral("@"),
                                toolkit::makeFont(QStringLiteral("Arial Black"), 21, false), kSilver);
     ball_->setBackground(kRed);
+    ball_->readAsPicture();
     // The match's box; a substituted face must not widen it.
     ball_->fixSize(state.ball.width, state.ball.height);
     const auto addPaddle = [field](const match::Box& box, const char* picture) {
@@ -108,8 +111,13 @@ void MainWindow::createControls()
                                     toolkit::makeFont(QStringLiteral("Arial Black"), 24, true), kMaroon);
     name1_ = new toolkit::Label(scoreBar_, 10, 13, QString(), nameFont, kNavy);
     name2_ = new toolkit::Label(scoreBar_, 584, 13, QString(), nameFont, kNavy);
-    for (toolkit::Label* label : {score1_, score2_, separator_, name1_, name2_})
+    // Each line of the bar has its height, which its label never goes below.
+    const std::pair<toolkit::Label*, int> lines[] = {
+        {score1_, 24}, {score2_, 24}, {separator_, 33}, {name1_, 21}, {name2_, 21}};
+    for (const auto& [label, lineHeight] : lines) {
+        label->setLineHeight(lineHeight);
         label->setBackground(face);
+    }
 }
 
 QAction* MainWindow::createCommand(const QString& caption, void (MainWindow::*handler)())
@@ -153,6 +161,7 @@ void MainWindow::createMenus()
     options->addAction(defaultsAction_);
 
     bar->addAction(aboutAction_);
+    toolkit::chooseMenuLettersByPosition(*bar);
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)

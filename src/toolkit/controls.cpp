@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "toolkit/handler_guard.h"
 
@@ -43,8 +45,9 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold)
 }
 
 Label::Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour)
-    : QWidget(parent), text_(text), textColour_(textColour)
+    : QLabel(parent), text_(text), textColour_(textColour)
 {
+    announceText();
     setFont(font);
     move(left, top);
 }
@@ -54,8 +57,38 @@ void Label::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    announceText();
     autoSize();
     update();
+}
+
+void Label::readAsPicture()
+{
+    readable_ = false;
+    announceText();
+}
+
+// The name is the text as painted, which drops each mnemonic prefix: "&&"
+// shows one "&". Setting it sends the name-changed event.
+void Label::announceText()
+{
+    QString shown;
+    if (readable_) {
+        shown.reserve(text_.size());
+        for (qsizetype i = 0; i < text_.size(); ++i) {
+            if (text_.at(i) == u'&' && ++i == text_.size())
+                break;
+            shown += text_.at(i);
+        }
+    }
+    if (shown != accessibleName())
+        setAccessibleName(shown);
+}
+
+void Label::nameControl(QWidget& control)
+{
+    setBuddy(&control);
+    control.setAccessibleName(accessibleName());
 }
 
 void Label::setBackground(QColor colour)
@@ -84,11 +117,24 @@ void Label::fixSize(int width, int height)
 bool Label::event(QEvent* event)
 {
     // Polished once, just before the label or its window first shows.
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Polish)
+    // A window moved to a screen of another ratio draws its text anew.
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::ScreenChangeInternal)
         autoSize();
     return handled;
 }
+
+void Label::setLineHeight(int height)
+{
+    lineHeight_ = height;
+    autoSize();
+}
+
+namespace {
+
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine;
+
+}  // namespace
 
 void Label::autoSize()
 {
@@ -96,8 +142,41 @@ void Label::autoSize()
         return;
     const QFontMetrics metrics(font());
     const QString measured = text_.isEmpty() ? QStringLiteral(" ") : text_;
-    const QSize extent = metrics.size(Qt::TextShowMnemonic | Qt::TextSingleLine, measured);
-    resize(extent.width(), metrics.height());
+    const int width = metrics.size(Qt::TextShowMnemonic | Qt::TextSingleLine, measured).width();
+    const int lineHeight = std::max(metrics.height(), lineHeight_);
+    resize(width, std::max(lineHeight, inkHeight(measured, width, lineHeight)));
+}
+
+// The height that holds the text's ink as this screen draws it: the text is
+// drawn, unclipped, in the screen's device pixels, and the lowest row with
+// ink counted. At a fractional ratio the label's top may fall inside a
+// device pixel, which moves the ink by part of a row: the text is drawn at
+// each of the first tops, which between them fall on every part of a pixel
+// at the usual ratios, and the lowest ink counted.
+int Label::inkHeight(const QString& measured, int width, int lineHeight) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const int tops = std::floor(ratio) == ratio ? 1 : 4;
+    QImage drawn(QSize(int(std::ceil(width * ratio)) + 1, int(std::ceil((2 * lineHeight + tops) * ratio))),
+                 QImage::Format_Alpha8);
+    drawn.setDevicePixelRatio(ratio);
+    int height = 0;
+    for (int top = 0; top < tops; ++top) {
+        drawn.fill(0);
+        QPainter painter(&drawn);
+        painter.setFont(font());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, top, width, lineHeight), kTextFlags | Qt::TextDontClip, measured);
+        painter.end();
+        for (int row = drawn.height() - 1; row >= 0; --row) {
+            const uchar* line = drawn.constScanLine(row);
+            if (std::any_of(line, line + drawn.width(), [](uchar alpha) { return alpha != 0; })) {
+                height = std::max(height, int(std::ceil((row + 1) / ratio - 1e-9)) - top);
+                break;
+            }
+        }
+    }
+    return height;
 }
 
 void Label::paintEvent(QPaintEvent*)
@@ -106,8 +185,7 @@ void Label::paintEvent(QPaintEvent*)
     if (!transparent_)
         painter.fillRect(rect(), background_);
     painter.setPen(textColour_);
-    painter.drawText(QRect(0, 0, std::max(width(), 1 << 14), height()),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine, text_);
+    painter.drawText(QRect(0, 0, std::max(width(), 1 << 14), height()), kTextFlags, text_);
 }
 
 Picture::Picture(QWidget* parent, int left, int top, int width, int height, QImage picture)
@@ -159,17 +237,33 @@ bool BevelPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Each line is one logical pixel wide, in whole device pixels, and the dark
+// ones cover the panel's last device row and column: the lines are placed in
+// the device pixels of the panel's rectangle as Qt rounds it, each edge to
+// the nearest pixel, which matters where an edge falls inside a pixel (742
+// pixels at 125%). The dark lines reach one pixel further, where Qt clips
+// them, whichever way Qt rounds.
 void BevelPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& colours = palette();
     painter.fillRect(rect(), colours.color(QPalette::Button));
-    painter.setPen(colours.color(QPalette::Light));
-    painter.drawLine(0, 0, width() - 1, 0);
-    painter.drawLine(0, 0, 0, height() - 1);
-    painter.setPen(colours.color(QPalette::Dark));
-    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
-    painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+
+    const QTransform toDevice = painter.deviceTransform();
+    const QTransform fromDevice = toDevice.inverted();
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const int left = qRound(exact.left());
+    const int top = qRound(exact.top());
+    const int right = qRound(exact.right());
+    const int bottom = qRound(exact.bottom());
+    const int line = std::max(1, qRound(toDevice.m22()));
+    const auto fill = [&](int x, int y, int width, int height, QPalette::ColorRole role) {
+        painter.fillRect(fromDevice.mapRect(QRectF(x, y, width, height)), colours.color(role));
+    };
+    fill(left, top, right - left, line, QPalette::Light);
+    fill(left, top, line, bottom - top, QPalette::Light);
+    fill(left, bottom - line, right - left + 1, line + 1, QPalette::Dark);
+    fill(right - line, top, line + 1, bottom - top + 1, QPalette::Dark);
 }
 
 PreciseTimer::PreciseTimer(QObject* owner, int intervalMs, std::function<void()> onTimer) : QTimer(owner)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -17,19 +18,35 @@ QFont makeFont(const QString& face, int pixelHeight, bool bold);
 // A one-line text label. It sizes itself to its text (an empty text measures
 // as one space) unless its size is fixed, is opaque or transparent, and
 // treats "&" as a mnemonic prefix. It measures once it is about to show, so
-// a face that only hidden windows use is not loaded before they show.
-class Label : public QWidget {
+// a face that only hidden windows use is not loaded before they show. Its
+// height is its font's line, or the layout's line where that is taller;
+// where the text's ink, drawn in the screen's pixels, reaches below that,
+// the label grows downward until it holds it.
+//
+// It paints and sizes itself, and leaves QLabel's own text empty: QLabel
+// gives it what a screen reader reads, a static text whose name is the text
+// shown ("&" dropped, "&&" read as "&"), with a name-changed event on each
+// change, and the link to the control it names.
+class Label : public QLabel {
 public:
     Label(QWidget* parent, int left, int top, const QString& text, const QFont& font, QColor textColour);
 
     void setText(const QString& text);
     QString text() const { return text_; }
 
+    // A label that is a picture (the ball's glyph) has no name to read.
+    void readAsPicture();
+    // The control is read by this label's name, and linked with the label
+    // both ways (label-for and labelled-by).
+    void nameControl(QWidget& control);
+
     // Opaque labels fill their box with this colour before drawing the text.
     void setBackground(QColor colour);
     void setTransparent();
     // Keeps the box at this size whatever the text measures.
     void fixSize(int width, int height);
+    // The height of the layout's line for this label: it is never lower.
+    void setLineHeight(int height);
 
 protected:
     bool event(QEvent* event) override;
@@ -37,12 +54,16 @@ protected:
 
 private:
     void autoSize();
+    int inkHeight(const QString& measured, int width, int lineHeight) const;
+    void announceText();
 
     QString text_;
     QColor textColour_;
     QColor background_;
     bool transparent_ = false;
     bool fixedSize_ = false;
+    int lineHeight_ = 0;
+    bool readable_ = true;
 };
 
 // A picture at its natural size from the control's top-left corner, neither

@@ -11,11 +11,13 @@ namespace toolkit {
 // "wayland;xcb". Empty when none was chosen.
 std::string_view chosenPlatform(int argc, const char* const* argv);
 
-// Why the X display the game would open cannot be opened, or nothing when it
-// can (or when Qt is told to use another platform, such as offscreen). Looks
-// at Qt's own -platform and -display options and at QT_QPA_PLATFORM and
-// DISPLAY, as Qt would, so that a missing display is one clear line instead
-// of Qt's abort. Needs no QApplication.
-std::optional<std::string> displayProblem(int argc, const char* const* argv);
+// Why the game cannot start on the platform Qt would use, in one line, or
+// nothing when it can. The platform is the chosen one, or X11: its plugin
+// must be installed, and its display must answer (for X11 the display of
+// Qt's -display option or DISPLAY; for Wayland the compositor's socket). A
+// Wayland session without DISPLAY is one that runs no Xwayland. Looks at
+// the options and variables as Qt would, so that what is missing is said
+// instead of Qt's abort. Needs no QApplication.
+std::optional<std::string> platformProblem(int argc, const char* const* argv);
 
 }  // namespace toolkit

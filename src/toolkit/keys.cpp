@@ -5,13 +5,17 @@
 namespace toolkit {
 namespace {
 
-// X keycodes of the W, S, A and D positions on a PC keyboard, with the letter
-// each position stands for.
+// The X keycodes of the letter positions of a PC keyboard, with the letter a
+// US layout puts there.
 struct PositionKey {
     quint32 scanCode;
-    Qt::Key letter;
+    char letter;
 };
-constexpr PositionKey kLetterPositions[] = {{25, Qt::Key_W}, {39, Qt::Key_S}, {38, Qt::Key_A}, {40, Qt::Key_D}};
+constexpr PositionKey kLetterPositions[] = {
+    {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'},
+    {33, 'P'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'},
+    {46, 'L'}, {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
+};
 
 // Letters and digits keep their ASCII codes as virtual-key codes; a key
 // without a code of its own here gives 0.
@@ -75,21 +79,25 @@ uint16_t codeFromKey(int key)
 
 }  // namespace
 
+char usLetterAt(quint32 scanCode)
+{
+    for (const PositionKey& position : kLetterPositions) {
+        if (position.scanCode == scanCode)
+            return position.letter;
+    }
+    return 0;
+}
+
 uint16_t virtualKeyCode(const QKeyEvent& event)
 {
     const quint32 scanCode = event.nativeScanCode();
     if (scanCode == 0)
         return codeFromKey(event.key());
-    for (const PositionKey& position : kLetterPositions) {
-        if (position.scanCode == scanCode)
-            return codeFromKey(position.letter);
-    }
-    // Another layout may put a W, S, A or D elsewhere: only the positions
-    // steer.
-    for (const PositionKey& position : kLetterPositions) {
-        if (position.letter == event.key())
-            return 0;
-    }
+    if (const char letter = usLetterAt(scanCode))
+        return static_cast<uint16_t>(letter);
+    // Another layout may put a letter elsewhere: only the positions count.
+    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+        return 0;
     return codeFromKey(event.key());
 }
 

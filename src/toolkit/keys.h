@@ -20,9 +20,13 @@ inline constexpr uint16_t S = 0x53;
 inline constexpr uint16_t W = 0x57;
 }  // namespace virtualKey
 
+// The letter a US layout puts at a key's position, by its X keycode, as a
+// capital; 0 for a key that is no letter there.
+char usLetterAt(quint32 scanCode);
+
 // The virtual-key code of a key event. The letter keys are recognised by
-// their physical position (the X keycodes of the W, S, A and D positions), so
-// they steer the same under every keyboard layout; without a scan code
+// their physical position (the X keycodes of a US layout's letters), so they
+// steer the same under every keyboard layout; without a scan code
 // (synthesised events) the key itself counts. The arrows, the keypad's arrows
 // included, come from the key.
 uint16_t virtualKeyCode(const QKeyEvent& event);

@@ -1,5 +1,6 @@
 #include "toolkit/message_window.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,6 +40,22 @@ protected:
     }
 };
 
+// Qt keeps a column for the icon before the text also where there is none:
+// an indent and the grid's spacing, 21 pixels more than the margin on the
+// right. Without an icon the text gets the same margin on both sides.
+void dropIconColumn(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    for (int i = 0; i < grid->count(); ++i) {
+        if (QSpacerItem* indent = grid->itemAt(i)->spacerItem())
+            indent->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    grid->setHorizontalSpacing(0);
+    grid->invalidate();
+}
+
 QString displayText(const std::string& text)
 {
     QString shown = QString::fromStdString(text);
@@ -56,6 +73,8 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    if (icon == QMessageBox::NoIcon)
+        dropIconColumn(box);
     const ModalSession session(box);
     box.exec();
 }

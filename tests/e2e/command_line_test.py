@@ -1,12 +1,15 @@
 """The game's command line: what each kind of invocation prints first and the
-exit status it ends with, with a live X server, a dead one and none.
+exit status it ends with, with a live X server, a dead one and none, in a
+Wayland session without Xwayland, and on platforms it cannot use.
 
     python3 command_line_test.py <path to quov> <version> [-v]
 """
 
 import os
+import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
@@ -33,16 +36,21 @@ class CommandLineTest(unittest.TestCase):
     def setUpClass(cls):
         cls.server = XServer()
         cls.dead = dead_display()
+        # A runtime folder in which no Wayland compositor has a socket.
+        cls.runtime = tempfile.TemporaryDirectory(prefix="quov-runtime-")
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        cls.runtime.cleanup()
 
-    def environment(self, display):
-        """The environment for `display`: "live" is our Xvfb, "dead" a
-        display with no server, None no DISPLAY at all."""
+    def environment(self, display, variables):
+        """The environment for `display`, with `variables` set: "live" is our
+        Xvfb, "dead" a display with no server, None no DISPLAY at all."""
         env = self.server.environment()
         env.pop("QT_QPA_PLATFORM")
+        env["XDG_RUNTIME_DIR"] = self.runtime.name
+        env.update(variables)
         if display == "live":
             return env
         env.pop("DISPLAY")
@@ -50,8 +58,8 @@ class CommandLineTest(unittest.TestCase):
             env["DISPLAY"] = self.dead
         return env
 
-    def run_to_end(self, args, display):
-        done = subprocess.run([GAME, *args], env=self.environment(display),
+    def run_to_end(self, args, display, variables):
+        done = subprocess.run([GAME, *args], env=self.environment(display, variables),
                               capture_output=True, text=True, timeout=30)
         first_line = (done.stdout + done.stderr).partition("\n")[0]
         return done.returncode, first_line
@@ -67,31 +75,51 @@ class CommandLineTest(unittest.TestCase):
         return game.wait_exit(), game.log().partition("\n")[0]
 
     def test_each_invocation_answers_with_its_status_and_first_line(self):
-        dead = f'quov: cannot open display "{self.dead}"{ADVICE}'
+        dead = re.escape(f'quov: cannot open display "{self.dead}"{ADVICE}')
+        usage = re.escape("Usage: quov [--help | --version] [Qt options]")
+        version = re.escape(f"quov {VERSION}")
+        no_plugin = re.escape('quov: cannot use the platform "nosuch": Qt has no plugin for it '
+                              '(there are ') + r".*\boffscreen, .*\bxcb\)"
+        no_compositor = re.escape('quov: cannot use the platform "wayland": no Wayland compositor '
+                                  f'answers at "{self.runtime.name}/wayland-0"')
+        wayland_session = {"WAYLAND_DISPLAY": "wayland-0"}
         cases = [
-            # name, arguments, display, plays, exit status, first line
-            ("--help", ["--help"], None, False, 0,
-             "Usage: quov [--help | --version] [Qt options]"),
-            ("-h", ["-h"], "dead", False, 0, "Usage: quov [--help | --version] [Qt options]"),
-            ("--version", ["--version"], None, False, 0, f"quov {VERSION}"),
-            ("--version after an ignored argument", ["Options.ini", "--version"], None, False,
-             0, f"quov {VERSION}"),
-            ("an ignored argument starts the game", ["--fullscreen", "file.ini"], "live", True,
+            # name, arguments, display, variables, plays, exit status, first line (a pattern)
+            ("--help", ["--help"], None, {}, False, 0, usage),
+            ("-h", ["-h"], "dead", {}, False, 0, usage),
+            ("--version", ["--version"], None, {}, False, 0, version),
+            ("--version after an ignored argument", ["Options.ini", "--version"], None, {}, False,
+             0, version),
+            ("an ignored argument starts the game", ["--fullscreen", "file.ini"], "live", {}, True,
              0, ""),
-            ("DISPLAY unset", [], None, False, 1,
-             f"quov: cannot open a display: DISPLAY is not set{ADVICE}"),
-            ("DISPLAY naming a dead server", [], "dead", False, 1, dead),
-            ("Qt's -display naming a dead server", ["-display", self.dead], "live", False, 1,
+            ("DISPLAY unset", [], None, {}, False, 1,
+             re.escape(f"quov: cannot open a display: DISPLAY is not set{ADVICE}")),
+            ("DISPLAY naming a dead server", [], "dead", {}, False, 1, dead),
+            ("Qt's -display naming a dead server", ["-display", self.dead], "live", {}, False, 1,
              dead),
-            ("an ignored argument with a dead server", ["file.ini"], "dead", False, 1, dead),
+            ("an ignored argument with a dead server", ["file.ini"], "dead", {}, False, 1, dead),
+            ("a Wayland session without Xwayland", [], None, wayland_session, False, 1,
+             re.escape("quov: the Wayland session runs no Xwayland, which the game needs "
+                       "(the xwayland package)")),
+            ("Xwayland's display is checked as any other", [], "dead", wayland_session, False, 1,
+             dead),
+            ("-platform naming no plugin", ["-platform", "nosuch"], "live", {}, False, 1,
+             no_plugin),
+            ("QT_QPA_PLATFORM naming no plugin", [], "live", {"QT_QPA_PLATFORM": "nosuch"}, False,
+             1, no_plugin),
+            ("Wayland with no compositor", ["-platform", "wayland"], None, {}, False, 1,
+             no_compositor),
+            ("a list of platforms none of which starts", [], None,
+             {"QT_QPA_PLATFORM": "wayland;nosuch"}, False, 1, no_compositor),
         ]
-        for name, args, display, plays, status, first_line in cases:
+        for name, args, display, variables, plays, status, first_line in cases:
             with self.subTest(name):
                 if plays:
                     self.assertEqual(self.play_and_close(args), (status, first_line))
                 else:
-                    self.assertEqual(self.run_to_end(args, display), (status, first_line))
-
+                    code, line = self.run_to_end(args, display, variables)
+                    self.assertEqual(code, status, line)
+                    self.assertRegex(line, f"^{first_line}$")
 
 if __name__ == "__main__":
     GAME = os.path.abspath(sys.argv.pop(1))

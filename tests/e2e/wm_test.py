@@ -172,6 +172,16 @@ class WindowManagerTestCase(GameTestCase):
         wait_stable(place, f"the place of {what}")
         return self.x.window(window.id)
 
+    def end(self, game):
+        """Kills the game of one subtest, and waits until the manager has
+        let its main window go: the next subtest's game would otherwise find
+        that one among the visible windows."""
+        game.process.kill()
+        game.process.wait()
+        main = self.main.id
+        wait_for(lambda: main not in [w.id for w in self.x.visible()],
+                 "the ended game's main window to go")
+
     def wait_focus(self, window, what):
         wait_for(lambda: self.x.focused() == window.id, f"the focus on {what}")
 
@@ -275,7 +285,6 @@ class StartUpTest(WindowManagerTestCase):
             self.check_centred(self.main, self.desktop())
         self.steers_at_once()
 
-
     def test_a_manager_that_takes_the_window_late_still_gets_it_centred(self):
         """On a busy machine a manager can take the window seconds after the
         game showed it; the game places it when the frame comes all the
@@ -307,8 +316,7 @@ class FrozenTest(WindowManagerTestCase):
                 try:
                     self.check_frozen(which, way)
                 finally:
-                    game.process.kill()
-                    game.process.wait()
+                    self.end(game)
 
     def check_frozen(self, which, way):
         self.wait_focus(self.main, "the main window")
@@ -432,7 +440,6 @@ class TransientTest(WindowManagerTestCase):
                 self.assertEqual(self.x.transient_for(modal), self.main.id)
                 self.close_modal(modal, way)
 
-
     def test_the_error_box_of_a_failed_start_belongs_to_no_window(self):
         """It opens before the main window is shown, where Qt would name its
         hidden client leader."""
@@ -469,8 +476,7 @@ class RequestsDuringMessageTest(WindowManagerTestCase):
                 try:
                     self.check_undone(send)
                 finally:
-                    game.process.kill()
-                    game.process.wait()
+                    self.end(game)
 
     def as_it_stands(self):
         """The window's own place rather than its frame's: openbox draws the

@@ -177,6 +177,54 @@ class XServer:
         _kill(self.process, 5)
 
 
+class SessionBus:
+    """A D-Bus session bus of its own, in a runtime directory of its own
+    (XDG_RUNTIME_DIR), which starts the services it is asked for, as the
+    accessibility bus (at-spi2-core) is. They see no display: the
+    accessibility bus then leaves the X root window alone, so that a program
+    finds it through this bus only."""
+
+    def __init__(self, timeout=PATIENCE):
+        self.runtime_directory = tempfile.mkdtemp(prefix="quov-bus-")
+        _live_directories.add(self.runtime_directory)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                            "AT_SPI_BUS_ADDRESS")}
+        env["XDG_RUNTIME_DIR"] = self.runtime_directory
+        read_end, write_end = os.pipe()
+        try:
+            self.process = _start(
+                ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                pass_fds=(write_end,), env=env, cwd=self.runtime_directory,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            write_end = -1
+            address = b""
+            deadline = time.monotonic() + timeout
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+                chunk = os.read(read_end, 256) if ready else b""
+                if not chunk:
+                    self.stop()
+                    raise RuntimeError("dbus-daemon did not report its address")
+                address += chunk
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.address = address.decode().strip()
+
+    def environment(self):
+        """What a program on this bus is given."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address,
+                "XDG_RUNTIME_DIR": self.runtime_directory}
+
+    def stop(self):
+        _kill(self.process, 5)
+        shutil.rmtree(self.runtime_directory, ignore_errors=True)
+        _live_directories.discard(self.runtime_directory)
+
+
 class Image:
     """A screenshot as 8-bit RGB rows, origin at the top left."""
 
@@ -311,6 +359,11 @@ _x11.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                        ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
                                        ctypes.POINTER(ctypes.c_int), _ulong_p]
+# XKB's requests: the core keyboard, and its state as XkbGetState returns it,
+# the effective group in the first byte.
+_XKB_USE_CORE_KBD = 0x100
+_x11.XkbLockGroup.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint]
+_x11.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_char_p]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                        ctypes.c_ulong]
@@ -477,6 +530,20 @@ class XClient:
         revert = ctypes.c_int()
         _x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
         return window.value
+
+    def keyboard_layouts(self, layouts, group=0):
+        """Sets the keyboard's layouts (setxkbmap's "us,ru") and locks the
+        group of the one at `group`, as a layout switch does; waits until the
+        server has it."""
+        self.server.run("setxkbmap", "-display", self.server.display, "-layout", layouts)
+        _x11.XkbLockGroup(self.display, _XKB_USE_CORE_KBD, group)
+        _x11.XSync(self.display, 0)
+
+        def active_group():
+            state = ctypes.create_string_buffer(32)
+            _x11.XkbGetState(self.display, _XKB_USE_CORE_KBD, state)
+            return state.raw[0]
+        wait_for(lambda: active_group() == group, f"group {group} of {layouts} to be locked")
 
     def key(self, keycode, press):
         _xtst.XTestFakeKeyEvent(self.display, keycode, 1 if press else 0, 0)

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -301,6 +303,56 @@ TEST_F(SettingsDialogTest, ItsWindowAndControlsAreReadyAtTheFirstShowing)
     EXPECT_TRUE(exposed);
     // The edits show the window's own face.
     EXPECT_EQ(editFont, toolkit::makeFont(QStringLiteral("MS Sans Serif"), 11, false));
+}
+
+namespace {
+
+bool relatedAs(QAccessibleInterface& from, QAccessibleInterface& to, QAccessible::Relation relation)
+{
+    const auto related = from.relations(relation);
+    return std::any_of(related.begin(), related.end(), [&](const auto& pair) {
+        return pair.first->object() == to.object() && pair.second == relation;
+    });
+}
+
+}  // namespace
+
+// A screen reader tells the controls apart by their labels: each control is
+// named by its label, and each label and its control point at each other.
+TEST_F(SettingsDialogTest, EachControlIsNamedByItsLabelAndLinkedWithIt)
+{
+    const struct {
+        const char* label;
+        QWidget* control;
+        QAccessible::Role role;
+    } cases[] = {
+        {"Имя первого игрока:", &dialog().name1Edit(), QAccessible::EditableText},
+        {"Имя второго игрока:", &dialog().name2Edit(), QAccessible::EditableText},
+        {"Скорость мяча:", &dialog().ballSpeedSlider(), QAccessible::Slider},
+        {"Скорость игроков:", &dialog().paddleSpeedSlider(), QAccessible::Slider},
+        {"До скольки играть:", &dialog().targetScoreSlider(), QAccessible::Slider},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString text = QString::fromUtf8(c.label);
+        toolkit::Label* label = nullptr;
+        for (auto* child : dialog().findChildren<QWidget*>()) {
+            if (auto* found = dynamic_cast<toolkit::Label*>(child); found && found->text() == text)
+                label = found;
+        }
+        ASSERT_NE(label, nullptr);
+        QAccessibleInterface* readLabel = QAccessible::queryAccessibleInterface(label);
+        QAccessibleInterface* readControl = QAccessible::queryAccessibleInterface(c.control);
+        EXPECT_EQ(readLabel->role(), QAccessible::StaticText);
+        EXPECT_EQ(readLabel->text(QAccessible::Name), text);
+        EXPECT_EQ(readControl->role(), c.role);
+        EXPECT_EQ(readControl->text(QAccessible::Name), text);
+        // The control is labelled by the label, the label is the control's.
+        EXPECT_TRUE(relatedAs(*readControl, *readLabel, QAccessible::Label));
+        EXPECT_TRUE(relatedAs(*readLabel, *readControl, QAccessible::Labelled));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog().applyButton())->text(QAccessible::Name),
+              QStringLiteral("Применить"));
 }
 
 TEST_F(SettingsDialogTest, FirstShowingIsCentredOverTheMainWindowLaterOnesStayWhereLeft)

@@ -218,15 +218,18 @@ TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
     ASSERT_EQ(texts().size(), 5);
     toolkit::Label* const url = textHolding(QStringLiteral("URL:"));
     toolkit::Label* const mail = textHolding(QStringLiteral("E-mail:"));
+    // Each at its place, and as high as its line (the addresses' line holds
+    // their descenders).
     const struct {
         toolkit::Label* label;
         QPoint at;
+        int height;
     } labels[] = {
-        {textHolding(QStringLiteral("Quov")), {144, 0}},
-        {textHolding(QStringLiteral("теннис")), {0, 40}},
-        {textHolding(QStringLiteral("правила")), {0, 56}},
-        {url, {0, 100}},
-        {mail, {176, 100}},
+        {textHolding(QStringLiteral("Quov")), {144, 0}, 33},
+        {textHolding(QStringLiteral("теннис")), {0, 40}, 16},
+        {textHolding(QStringLiteral("правила")), {0, 56}, 16},
+        {url, {0, 100}, 19},
+        {mail, {176, 100}, 19},
     };
     const auto underALabel = [&](QPoint point) {
         for (const auto& l : labels)
@@ -254,6 +257,7 @@ TEST_F(AboutTest, ShowsThePictureUnscaledWithYellowTextsOverIt)
         const QString caption = l.label->text();
         SCOPED_TRACE(caption.toStdString());
         EXPECT_EQ(l.label->pos(), l.at);
+        EXPECT_EQ(l.label->height(), l.height);
         const QRect box = l.label->geometry() & shown.rect();
         int yellow = 0, picture = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -80,6 +81,19 @@ TEST_F(MainWindowTest, OpensInTheServeLayoutAtTheSmallestSize)
     EXPECT_EQ(window.nameLabel(1).text(), QStringLiteral("Player1"));
     EXPECT_EQ(window.nameLabel(2).text(), QStringLiteral("Player2"));
     EXPECT_EQ(window.nameLabel(1).x(), 10);
+    // The lines of the score bar, each at least its height.
+    const struct {
+        const toolkit::Label& label;
+        int top, height;
+    } lines[] = {{window.scoreLabel(1), 10, 24},
+                 {window.scoreLabel(2), 10, 24},
+                 {window.scoreSeparator(), 5, 33},
+                 {window.nameLabel(1), 13, 21},
+                 {window.nameLabel(2), 13, 21}};
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.label.y(), line.top) << line.label.text().toStdString();
+        EXPECT_EQ(line.label.height(), line.height) << line.label.text().toStdString();
+    }
     EXPECT_FALSE(state().running);
 }
 
@@ -325,4 +339,42 @@ TEST_F(MainWindowTest, PlaysOnWithPositionsFarOutsideTheField)
     QCoreApplication::processEvents();
     EXPECT_EQ(state().ballVelocity.dx, -128);
     EXPECT_TRUE(state().running);
+}
+
+// A screen reader reads the score bar's texts as they change, and finds no
+// name on the field, the ball or the paddles: they are pictures.
+TEST_F(MainWindowTest, AReaderHearsTheScoresAndNamesAndNoPicture)
+{
+    changeMatch([](match::MatchState& midMatch) {
+        midMatch.score1 = 3;
+        midMatch.score2 = 12;
+        midMatch.name1 = "Ann & Bob";
+        midMatch.name2 = "Иван";
+    });
+    MainWindow& window = mainWindow();
+    const auto read = [](const QWidget& control) {
+        QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&control));
+        return std::pair(readable->role(), readable->text(QAccessible::Name));
+    };
+    const struct {
+        const char* what;
+        const QWidget& control;
+        QAccessible::Role role;
+        const char* name;
+    } cases[] = {
+        {"score 1", window.scoreLabel(1), QAccessible::StaticText, "3"},
+        {"score 2", window.scoreLabel(2), QAccessible::StaticText, "12"},
+        {"separator", window.scoreSeparator(), QAccessible::StaticText, ":"},
+        {"name 1", window.nameLabel(1), QAccessible::StaticText, "Ann  Bob"},  // as "&" shows it
+        {"name 2", window.nameLabel(2), QAccessible::StaticText, "Иван"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.control), std::pair(c.role, QString::fromUtf8(c.name)));
+    }
+    for (const QWidget* picture : {&window.ballControl(), &window.paddleControl(1), &window.paddleControl(2),
+                                   static_cast<const QWidget*>(window.centralWidget())}) {
+        EXPECT_EQ(read(*picture).second, QString());
+        EXPECT_EQ(picture->focusPolicy(), Qt::NoFocus);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,12 @@ struct ShownBox {
     Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;
     QPoint centreOffset;
+    // The text's room in the box: its margins on the left and the right, and
+    // whether it is as wide as its widest line.
+    int leftOfText = 0;
+    int rightOfText = 0;
+    bool textFillsItsRoom = false;
+    std::optional<QRect> iconPlace;
 };
 
 // Records what the open box shows, then presses OK with the mouse.
@@ -46,6 +53,16 @@ ModalDriver::Step record(ShownBox& shown)
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         shown.centreOffset =
             box->pos() - QPoint((screen.width() - box->width()) / 2, (screen.height() - box->height()) / 2);
+        if (const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown.leftOfText = text->x();
+            shown.rightOfText = box->width() - text->geometry().right() - 1;
+            shown.textFillsItsRoom =
+                text->fontMetrics().boundingRect(QRect(0, 0, 1 << 14, 1 << 14), 0, text->text()).width()
+                == text->width();
+        }
+        const auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        if (icon && icon->isVisible())
+            shown.iconPlace = icon->geometry();
         modal::clickButton(modal, QStringLiteral("OK"));
     };
 }
@@ -75,6 +92,37 @@ TEST(MessageWindow, ShowsPlainTextCentredWithOneOkButton)
     EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
     EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(shown.centreOffset, QPoint(0, 0));
+}
+
+// The Rules message and the win message have no icon, and no room kept for
+// one: their text has the same margin on both sides. The error box keeps its
+// icon, left of the text.
+TEST(MessageWindow, KeepsRoomForAnIconOnlyWhereItShowsOne)
+{
+    const std::string rules = "A: W - вверх, S - вниз\r\n\r\nB: up - вверх, down - вниз";
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        bool icon;
+    } boxes[] = {
+        {"the message window", [&] { toolkit::showMessage(rules); }, false},
+        {"the error box", [&] { toolkit::showErrorBox(rules); }, true},
+    };
+    for (const auto& b : boxes) {
+        ModalDriver driver;
+        ShownBox shown;
+        driver.then(record(shown));
+        b.show();
+        ASSERT_TRUE(driver.done()) << b.name;
+        EXPECT_TRUE(shown.textFillsItsRoom) << b.name;
+        EXPECT_GT(shown.rightOfText, 0) << b.name;
+        EXPECT_EQ(shown.iconPlace.has_value(), b.icon) << b.name;
+        if (shown.iconPlace) {
+            EXPECT_LT(shown.iconPlace->right(), shown.leftOfText) << b.name;
+        } else {
+            EXPECT_EQ(shown.leftOfText, shown.rightOfText) << b.name;
+        }
+    }
 }
 
 TEST(MessageWindow, EnterAndEscapePressOk)
