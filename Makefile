@@ -36,7 +36,7 @@ configure_tree = ( options='$(strip $(2) $(CMAKE_FLAGS))'; \
 	    echo "$$options" > $(1)/$(STAMP_NAME); \
 	fi )
 
-.PHONY: configure build run test sanitize-build sanitize fuzz bench screenshot package clean
+.PHONY: configure build run test sanitize-build sanitize fuzz bench screenshot package reproducible clean
 
 configure:
 	scripts/install-deps test
@@ -79,8 +79,17 @@ bench: build
 screenshot: build
 	scripts/screenshot $(BUILD_DIR) docs/screenshot.png
 
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# Debian's source package and, from it, the game's package and its debug
+# symbols, built by dpkg-buildpackage in a copy of the checkout; they are
+# left in PACKAGE_DIR.
+PACKAGE_DIR ?= $(BUILD_DIR)/package
+package:
+	scripts/install-deps test
+	scripts/build-package $(PACKAGE_DIR) $(JOBS)
+
+# make package's build compared byte for byte with a second one.
+reproducible: package
+	scripts/check-reproducible $(PACKAGE_DIR) $(BUILD_DIR)/package-again $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
