@@ -9,8 +9,6 @@ server's device pixels. A manager that is marked optional and is not
 installed, or lacks what it needs, skips the run (exit code 77).
 """
 
-import os
-import shutil
 import sys
 import unittest
 
@@ -19,7 +17,7 @@ import game_test  # noqa: E402
 import wm_test  # noqa: E402
 from game_test import CLIENT_WIDTH, MAIN_TITLE  # noqa: E402
 from wm_test import (  # noqa: E402
-    QUICK_WIN_OPTIONS, SKIPPED, WINDOW_MANAGERS, Manager, WindowManagerTestCase, in_a_session)
+    QUICK_WIN_OPTIONS, WINDOW_MANAGERS, Manager, WindowManagerTestCase, in_a_session)
 from xsession import Game, WindowManager, XClient, XServer, wait_stable  # noqa: E402
 
 # Room for the main window at twice its size, with a frame.
@@ -137,16 +135,5 @@ class ScaleTest(WindowManagerTestCase):
 
 
 if __name__ == "__main__":
-    game_test.GAME = os.path.abspath(sys.argv.pop(1))
-    MANAGER = sys.argv.pop(1)
-    if MANAGER not in MANAGERS:
-        sys.exit(f"scale_test.py: no window manager {MANAGER!r} in the table; "
-                 f"one of: {', '.join(MANAGERS)}")
-    wm_test.WINDOW_MANAGER = MANAGER
-    manager = MANAGERS[MANAGER]
-    missing = manager.optional and not shutil.which(manager.program)
-    reason = f"{manager.program} is not installed" if missing else manager.lacking()
-    if reason:
-        print(f"skipped: {reason}")
-        sys.exit(SKIPPED)
+    MANAGER = wm_test.WINDOW_MANAGER = wm_test.chosen_manager(MANAGERS, "scale_test.py")
     unittest.main()

@@ -100,6 +100,25 @@ CENTRING_SLACK = 2
 MAXIMISED = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
 
 
+def chosen_manager(managers, script):
+    """Takes the game's path and the manager's name off the command line,
+    `script <path to quov> <window manager> [-v] [TestCase[.test]...]`, and
+    returns the name. Exits with 77, saying why, where the manager is not
+    installed or lacks what it needs."""
+    game_test.GAME = os.path.abspath(sys.argv.pop(1))
+    name = sys.argv.pop(1)
+    if name not in managers:
+        sys.exit(f"{script}: no window manager {name!r} in the table; "
+                 f"one of: {', '.join(managers)}")
+    manager = managers[name]
+    missing = manager.optional and not shutil.which(manager.program)
+    reason = f"{manager.program} is not installed" if missing else manager.lacking()
+    if reason:
+        print(f"skipped: {reason}")
+        sys.exit(SKIPPED)
+    return name
+
+
 class WindowManagerTestCase(GameTestCase):
     """Each test has its own X server with the window manager running on it.
     No test sets the input focus itself: the window manager gives it."""
@@ -553,15 +572,5 @@ class TilingTest(WindowManagerTestCase):
 
 
 if __name__ == "__main__":
-    game_test.GAME = os.path.abspath(sys.argv.pop(1))
-    WINDOW_MANAGER = sys.argv.pop(1)
-    if WINDOW_MANAGER not in WINDOW_MANAGERS:
-        sys.exit(f"wm_test.py: no window manager {WINDOW_MANAGER!r} in the table; "
-                 f"one of: {', '.join(WINDOW_MANAGERS)}")
-    manager = WINDOW_MANAGERS[WINDOW_MANAGER]
-    missing = manager.optional and not shutil.which(manager.program)
-    reason = f"{manager.program} is not installed" if missing else manager.lacking()
-    if reason:
-        print(f"skipped: {reason}")
-        sys.exit(SKIPPED)
+    WINDOW_MANAGER = chosen_manager(WINDOW_MANAGERS, "wm_test.py")
     unittest.main()

@@ -126,6 +126,20 @@ def _kill(process, grace):
     _live_processes.discard(process)
 
 
+def _read_line(fd, timeout):
+    """The first line a starting program writes to the pipe `fd`, or None
+    when it closes the pipe or the time runs out first."""
+    line = b""
+    deadline = time.monotonic() + timeout
+    while not line.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+        chunk = os.read(fd, 256) if ready else b""
+        if not chunk:
+            return None
+        line += chunk
+    return line
+
+
 class XServer:
     """An Xvfb on a display number it picks itself (-displayfd)."""
 
@@ -140,16 +154,10 @@ class XServer:
                 stderr=subprocess.DEVNULL)
             os.close(write_end)
             write_end = -1
-            number = b""
-            deadline = time.monotonic() + timeout
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([read_end], [], [], max(left, 0))
-                chunk = os.read(read_end, 16) if ready else b""
-                if not chunk:
-                    self.stop()
-                    raise RuntimeError("Xvfb did not report its display number")
-                number += chunk
+            number = _read_line(read_end, timeout)
+            if number is None:
+                self.stop()
+                raise RuntimeError("Xvfb did not report its display number")
         finally:
             os.close(read_end)
             if write_end >= 0:
@@ -199,15 +207,10 @@ class SessionBus:
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             write_end = -1
-            address = b""
-            deadline = time.monotonic() + timeout
-            while not address.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
-                chunk = os.read(read_end, 256) if ready else b""
-                if not chunk:
-                    self.stop()
-                    raise RuntimeError("dbus-daemon did not report its address")
-                address += chunk
+            address = _read_line(read_end, timeout)
+            if address is None:
+                self.stop()
+                raise RuntimeError("dbus-daemon did not report its address")
         finally:
             os.close(read_end)
             if write_end >= 0:
