@@ -126,18 +126,31 @@ def _kill(process, grace):
     _live_processes.discard(process)
 
 
-def _read_line(fd, timeout):
-    """The first line a starting program writes to the pipe `fd`, or None
-    when it closes the pipe or the time runs out first."""
-    line = b""
-    deadline = time.monotonic() + timeout
-    while not line.endswith(b"\n"):
-        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
-        chunk = os.read(fd, 256) if ready else b""
-        if not chunk:
-            return None
-        line += chunk
-    return line
+def _start_reporting(command, what, timeout, **options):
+    """Starts `command(fd)`, a program that writes one line, `what` (its
+    display number, its address), to the pipe `fd` once it is ready, and
+    returns the process and that line. Raises RuntimeError when it closes
+    the pipe or the time runs out first."""
+    read_end, write_end = os.pipe()
+    try:
+        process = _start(command(write_end), pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, **options)
+        os.close(write_end)
+        write_end = -1
+        line = b""
+        deadline = time.monotonic() + timeout
+        while not line.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+            chunk = os.read(read_end, 256) if ready else b""
+            if not chunk:
+                _kill(process, 5)
+                raise RuntimeError(f"{process.args[0]} did not report {what}")
+            line += chunk
+        return process, line.decode().strip()
+    finally:
+        os.close(read_end)
+        if write_end >= 0:
+            os.close(write_end)
 
 
 class XServer:
@@ -145,24 +158,10 @@ class XServer:
 
     def __init__(self, width=1280, height=1024, timeout=PATIENCE):
         self.width, self.height = width, height
-        read_end, write_end = os.pipe()
-        try:
-            self.process = _start(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            write_end = -1
-            number = _read_line(read_end, timeout)
-            if number is None:
-                self.stop()
-                raise RuntimeError("Xvfb did not report its display number")
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.display = ":" + number.decode().strip()
+        self.process, number = _start_reporting(
+            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{width}x{height}x24",
+                        "-nolisten", "tcp", "-noreset"], "its display number", timeout)
+        self.display = ":" + number
 
     def environment(self):
         """The environment of a program shown on this display: the inherited
@@ -199,23 +198,14 @@ class SessionBus:
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                             "AT_SPI_BUS_ADDRESS")}
         env["XDG_RUNTIME_DIR"] = self.runtime_directory
-        read_end, write_end = os.pipe()
         try:
-            self.process = _start(
-                ["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
-                pass_fds=(write_end,), env=env, cwd=self.runtime_directory,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            write_end = -1
-            address = _read_line(read_end, timeout)
-            if address is None:
-                self.stop()
-                raise RuntimeError("dbus-daemon did not report its address")
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.address = address.decode().strip()
+            self.process, self.address = _start_reporting(
+                lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"],
+                "its address", timeout, env=env, cwd=self.runtime_directory)
+        except BaseException:
+            shutil.rmtree(self.runtime_directory, ignore_errors=True)
+            _live_directories.discard(self.runtime_directory)
+            raise
 
     def environment(self):
         """What a program on this bus is given."""
