@@ -150,7 +150,15 @@ QRect desktopOnServer(const QWidget& window)
 
 QRect frameOnServer(const QWidget& window, const QMargins& guess)
 {
-    return ownOnServer(window).marginsAdded(frameExtents(window).value_or(guess));
+    if (const std::optional<QMargins> extents = frameExtents(window))
+        return ownOnServer(window).marginsAdded(*extents);
+    const QRect framed = ownOnServer(window).marginsAdded(guess);
+    if (shownOnServer(window))
+        return framed;
+    // Not on the server, or not shown there yet: the frame's corner is where
+    // Qt has it, where a move() puts it, which a platform with frames of its
+    // own, as the plain offscreen one, sets apart from the window.
+    return {DevicePixels::of(window).toDevice(window.pos()), framed.size()};
 }
 
 void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSize guessed, FramePlace place)

@@ -23,7 +23,8 @@ QPoint centredIn(const QRect& area, QSize size);
 QRect desktopOnServer(const QWidget& window);
 
 // Where the window's frame stands: the window with the frame its manager
-// announces around it, and without one the window with `guess` around it.
+// announces around it, and without one the window with `guess` around it,
+// from Qt's corner of the frame where the window is not shown on the server.
 QRect frameOnServer(const QWidget& window, const QMargins& guess = {});
 
 // Where a window's frame goes, given the frame's size.
