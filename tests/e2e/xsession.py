@@ -76,26 +76,36 @@ PATIENCE = 30
 
 def wait_for(condition, what, timeout=PATIENCE, interval=0.05):
     """Polls condition() until it returns a true value, which is returned.
-    Raises AssertionError naming `what` when the deadline passes."""
+    Raises AssertionError naming `what` when the deadline passes. A costly
+    condition, such as a screenshot, waits twice its own time between
+    polls, so that the tests that run side by side leave most of the cores
+    to the programs they wait for; with no interval it polls on at once."""
     deadline = time.monotonic() + timeout
     while True:
+        started = time.monotonic()
         result = condition()
         if result:
             return result
-        if time.monotonic() >= deadline:
+        now = time.monotonic()
+        if now >= deadline:
             raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
+        if interval:
+            time.sleep(max(interval, 2 * (now - started)))
 
 
 def wait_stable(sample, what, settle=0.3, timeout=PATIENCE):
     """Polls sample() until it returns the same value for `settle` seconds
-    and returns that value."""
+    and returns that value; a costly sample waits as in wait_for."""
     deadline = time.monotonic() + timeout
+    started = time.monotonic()
     last = sample()
+    spent = time.monotonic() - started
     since = time.monotonic()
     while True:
-        time.sleep(0.05)
+        time.sleep(max(0.05, 2 * spent))
+        started = time.monotonic()
         now = sample()
+        spent = time.monotonic() - started
         if now != last:
             last, since = now, time.monotonic()
         elif time.monotonic() - since >= settle:
