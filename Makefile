@@ -8,11 +8,10 @@ FUZZ_SECONDS ?= 60
 # CTest runs as many tests at once as the machine has cores; every end-to-end
 # test has an X server of its own, and a test that cannot share the machine
 # says so with RUN_SERIAL. The end-to-end tests spend their time waiting for
-# X servers, window managers and the game, not computing, so they run six
-# to a core, a step of their own: on two cores all of them at once keep the
-# cores 70% busy.
+# X servers, window managers and the game, not computing, so they run four
+# to a core, a step of their own.
 JOBS ?= $(shell nproc)
-E2E_JOBS ?= $(shell expr 6 \* $(JOBS))
+E2E_JOBS ?= $(shell expr 4 \* $(JOBS))
 SANITIZE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	-DQUOV_SANITIZE=ON -DQUOV_FUZZ=ON -DQUOV_BUILD_BENCHMARKS=OFF

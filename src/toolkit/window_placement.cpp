@@ -73,7 +73,11 @@ private:
         if (justShown)
             shown_ = ownOnServer(window_).topLeft();
         const std::optional<QMargins> margins = frameExtents(window_);
-        const bool placed = margins && (margins == placedFor_ || justShown || leftAsItWas(*margins));
+        // The first frame announced places the window wherever it stands: a
+        // manager may have moved it by a policy of its own before it said,
+        // and no player chose that place.
+        const bool placed =
+            margins && (!placedFor_ || margins == placedFor_ || justShown || leftAsItWas(*margins));
         if (placed && margins != placedFor_) {
             placedFor_ = margins;
             place(*margins);

@@ -85,8 +85,7 @@ class ScaleTest(WindowManagerTestCase):
                 try:
                     self.check_scale(ratio)
                 finally:
-                    self.game.process.kill()
-                    self.game.process.wait()
+                    self.end(self.game)
 
     def check_scale(self, ratio):
         # Where the main window first shows is where it stays, under a

@@ -197,9 +197,10 @@ class WindowManagerTestCase(GameTestCase):
         that one among the visible windows."""
         game.process.kill()
         game.process.wait()
-        main = self.main.id
-        wait_for(lambda: main not in [w.id for w in self.x.visible()],
-                 "the ended game's main window to go")
+        main = getattr(self, "main", None)
+        if main is not None:
+            wait_for(lambda: main.id not in [w.id for w in self.x.visible()],
+                     "the ended game's main window to go")
 
     def wait_focus(self, window, what):
         wait_for(lambda: self.x.focused() == window.id, f"the focus on {what}")
