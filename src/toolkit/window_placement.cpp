@@ -26,10 +26,7 @@ constexpr int kPlaceSlack = 2;
 // was created with.
 QRect ownOnServer(const QWidget& window)
 {
-    const QRect logical = DevicePixels::of(window).toDevice(window.geometry());
-    if (!shownOnServer(window))
-        return logical;
-    return {placeOnServer(window).value_or(logical.topLeft()), sizeOnServer(window).value_or(logical.size())};
+    return shownOnServer(window).value_or(DevicePixels::of(window).toDevice(window.geometry()));
 }
 
 bool near(QPoint a, QPoint b)
@@ -69,9 +66,13 @@ private:
             size_ = DevicePixels::of(window_).toDevice(window_.size());
         // A window that has just shown stands where its manager put it, and
         // may still be on its way there.
-        const bool justShown = !shown_ && shownOnServer(window_);
-        if (justShown)
-            shown_ = ownOnServer(window_).topLeft();
+        bool justShown = false;
+        if (!shown_) {
+            if (const std::optional<QRect> own = shownOnServer(window_)) {
+                shown_ = own->topLeft();
+                justShown = true;
+            }
+        }
         const std::optional<QMargins> margins = frameExtents(window_);
         // The first frame announced places the window wherever it stands: a
         // manager may have moved it by a policy of its own before it said,
@@ -154,15 +155,17 @@ QRect desktopOnServer(const QWidget& window)
 
 QRect frameOnServer(const QWidget& window, const QMargins& guess)
 {
+    const std::optional<QRect> shown = shownOnServer(window);
+    const DevicePixels pixels = DevicePixels::of(window);
+    const QRect own = shown.value_or(pixels.toDevice(window.geometry()));
     if (const std::optional<QMargins> extents = frameExtents(window))
-        return ownOnServer(window).marginsAdded(*extents);
-    const QRect framed = ownOnServer(window).marginsAdded(guess);
-    if (shownOnServer(window))
-        return framed;
+        return own.marginsAdded(*extents);
+    if (shown)
+        return own.marginsAdded(guess);
     // Not on the server, or not shown there yet: the frame's corner is where
     // Qt has it, where a move() puts it, which a platform with frames of its
     // own, as the plain offscreen one, sets apart from the window.
-    return {DevicePixels::of(window).toDevice(window.pos()), framed.size()};
+    return {pixels.toDevice(window.pos()), own.marginsAdded(guess).size()};
 }
 
 void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSize guessed, FramePlace place)

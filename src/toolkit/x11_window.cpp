@@ -191,25 +191,19 @@ std::optional<QSize> sizeOnServer(const QWidget& window)
     return QSize(attributes.width, attributes.height);
 }
 
-std::optional<QPoint> placeOnServer(const QWidget& window)
-{
-    Display* display = x11Display();
-    const WId id = window.internalWinId();
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    if (!display || id == 0 || !XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-        return std::nullopt;
-    return QPoint(x, y);
-}
-
-bool shownOnServer(const QWidget& window)
+std::optional<QRect> shownOnServer(const QWidget& window)
 {
     Display* display = x11Display();
     const WId id = window.internalWinId();
     XWindowAttributes attributes{};
-    return display && id != 0 && XGetWindowAttributes(display, id, &attributes) != 0
-        && attributes.map_state == IsViewable;
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    if (!display || id == 0 || XGetWindowAttributes(display, id, &attributes) == 0
+        || attributes.map_state != IsViewable
+        || !XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QRect(x, y, attributes.width, attributes.height);
 }
 
 std::optional<QSize> screenOnServer(const QWidget& window)

@@ -69,12 +69,10 @@ void writeTransientFor(const QWidget& window, const QWidget* owner);
 // manager refused it. Nothing off X11.
 std::optional<QSize> sizeOnServer(const QWidget& window);
 
-// Where the window itself stands on the screen, as the server has it now,
-// whatever Qt has been told so far. Nothing off X11.
-std::optional<QPoint> placeOnServer(const QWidget& window);
-
-// Whether the window is mapped and shows, as the server has it; false off X11.
-bool shownOnServer(const QWidget& window);
+// Where the window itself stands on the screen and its size, as the server
+// has them now, whatever Qt has been told so far, while the window is mapped
+// and shows. Nothing before, or off X11.
+std::optional<QRect> shownOnServer(const QWidget& window);
 
 // The size of the screen the window is on, as the server has it. Nothing off
 // X11.
