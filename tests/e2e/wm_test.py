@@ -203,7 +203,12 @@ class WindowManagerTestCase(GameTestCase):
                      "the ended game's main window to go")
 
     def wait_focus(self, window, what):
-        wait_for(lambda: self.x.focused() == window.id, f"the focus on {what}")
+        try:
+            wait_for(lambda: self.x.focused() == window.id, f"the focus on {what}")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure} ({window!r}): {self.x.describe_focus()}; "
+                                 f"visible: {self.x.visible()}; the manager's output: "
+                                 f"{self.window_manager.log()[-2000:]!r}") from None
 
     def steers_at_once(self, step=STEP, after_win=None):
         """A release reaches paddle 1 with the focus where the window

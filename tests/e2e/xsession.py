@@ -575,6 +575,16 @@ class XClient:
         _x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
         return window.value
 
+    def describe_focus(self):
+        """Where the input focus is, and which window the manager calls
+        active, for a failure's message."""
+        def described(wid):
+            special = {0: "no window", 1: "the pointer's window"}
+            return special.get(wid) or f"0x{wid:x} {self._name(wid)!r}"
+        active = self._property(self.root, "_NET_ACTIVE_WINDOW")
+        return (f"the focus is on {described(self.focused())}, the active window is "
+                f"{described(active[0]) if active else 'not announced'}")
+
     def keyboard_layouts(self, layouts, group=0):
         """Sets the keyboard's layouts (setxkbmap's "us,ru") and locks the
         group of the one at `group`, as a layout switch does; waits until the
