@@ -14,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -72,6 +73,10 @@ signal.signal(signal.SIGINT, _clean_up_and_exit)
 # how long a real failure takes to report, so it is generous, and it is the
 # same for every wait: no step of a test is timed.
 PATIENCE = 30
+
+# How long a round trip to a server may take before a program just stopped
+# is taken to hold it grabbed. Too short a time only costs another try.
+_GRAB_TEST = 1.0
 
 
 def wait_for(condition, what, timeout=PATIENCE, interval=0.05):
@@ -737,6 +742,7 @@ class WindowManager:
     the root window (_NET_SUPPORTING_WM_CHECK)."""
 
     def __init__(self, command, client):
+        self.server = client.server
         self.directory = tempfile.mkdtemp(prefix="quov-wm-")
         _live_directories.add(self.directory)
         env = client.server.environment()
@@ -804,9 +810,24 @@ class WindowManager:
 
     def pause(self):
         """Stops the manager, as a busy machine can hold it up, until
-        resume(); a window mapped meanwhile waits for it."""
-        for pid in self._processes():
-            os.kill(pid, signal.SIGSTOP)
+        resume(); a window mapped meanwhile waits for it. A manager stopped
+        while it holds the server grabbed would hold every client, this
+        one too, so it is let go on until it is stopped at a moment when
+        the server still answers another connection."""
+        other = XClient(self.server)
+        while True:
+            for pid in self._processes():
+                os.kill(pid, signal.SIGSTOP)
+            trip = threading.Thread(target=_x11.XSync, args=(other.display, 0))
+            trip.start()
+            trip.join(_GRAB_TEST)
+            if not trip.is_alive():
+                other.close()
+                return
+            self.resume()
+            trip.join(PATIENCE)
+            if trip.is_alive():
+                raise AssertionError(f"the server held for {PATIENCE} s by {self.process.args}")
 
     def resume(self):
         for pid in self._processes():
