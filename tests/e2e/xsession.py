@@ -321,7 +321,7 @@ class _WindowAttributes(ctypes.Structure):
 
 
 _IS_VIEWABLE = 2
-_XA_STRING, _XA_CARDINAL = 31, 6
+_XA_STRING, _XA_CARDINAL, _XA_WM_HINTS = 31, 6, 35
 _PROP_MODE_REPLACE = 0
 _KEY_ALT = 64  # the X keycode of the left Alt key of a PC keyboard
 _CLIENT_MESSAGE = 33
@@ -767,8 +767,14 @@ class WindowManager:
         """Announced is not yet at work: a window mapped while the manager
         still starts up may be dropped or placed as one found at its start.
         A probe window is mapped anew, half a second apart, until the
-        manager takes it."""
+        manager takes it. It asks for no input, so that the manager never
+        gives it the focus: the focus of a window destroyed the moment it is
+        managed is a race of the manager's that no test needs."""
         probe = _x11.XCreateSimpleWindow(client.display, client.root, 0, 0, 20, 20, 0, 0, 0)
+        input_hint, no_input = 1, 0
+        hints = (ctypes.c_long * 9)(input_hint, no_input)
+        _x11.XChangeProperty(client.display, probe, _XA_WM_HINTS, _XA_WM_HINTS, 32,
+                             _PROP_MODE_REPLACE, hints, 9)
 
         def managed():
             _x11.XUnmapWindow(client.display, probe)
