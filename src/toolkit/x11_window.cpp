@@ -276,6 +276,9 @@ void requestSize(const QWidget& window, QSize size)
     const WId id = window.internalWinId();
     if (!display || id == 0 || size.isEmpty())
         return;
+    // Qt may have just written the hints with their steps again, and a
+    // manager fits a request to the hints it has when the request comes.
+    dropResizeSteps(display, id);
     XResizeWindow(display, id, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
     XFlush(display);
 }

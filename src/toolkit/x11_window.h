@@ -90,7 +90,9 @@ void keepWithoutResizeSteps(QWidget& window);
 
 // Sends the window manager a configure request for this size even when Qt
 // believes the window has it already, which Qt would drop. A manager that
-// held back a request while the size was fixed then has a newer one.
+// held back a request while the size was fixed then has a newer one. The
+// request goes after hints without resize steps, as keepWithoutResizeSteps
+// keeps them, so that no manager fits it to steps Qt has just written.
 void requestSize(const QWidget& window, QSize size);
 
 }  // namespace toolkit
