@@ -10,8 +10,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace toolkit {
@@ -31,6 +33,29 @@ Display* x11Display()
 constexpr std::chrono::milliseconds kFrameAnswerBound{50};
 constexpr std::chrono::milliseconds kFrameAnswerLook{1};
 
+// The 32-bit items of a window's property of this type, at most `most` of
+// them; nothing where the window has no such property. Xlib hands 32-bit
+// items over as longs.
+std::optional<std::vector<unsigned long>> itemsOf(Display* display, ::Window window, Atom property, Atom type,
+                                                  long most)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::vector<unsigned long>> items;
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format, &count, &after, &data)
+            == Success
+        && actual == type && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        items.emplace(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
 // Whether the window manager lists `name` in _NET_SUPPORTED.
 bool managerSupports(Display* display, const char* name)
 {
@@ -38,23 +63,8 @@ bool managerSupports(Display* display, const char* name)
     const Atom wanted = XInternAtom(display, name, True);
     if (supported == 0 || wanted == 0)
         return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 1024, False, XA_ATOM, &type, &format,
-                           &count, &after, &data)
-            == Success
-        && type == XA_ATOM && format == 32) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i)
-            found = atoms[i] == wanted;
-    }
-    if (data)
-        XFree(data);
-    return found;
+    const auto atoms = itemsOf(display, DefaultRootWindow(display), supported, XA_ATOM, 1024);
+    return atoms && std::find(atoms->begin(), atoms->end(), wanted) != atoms->end();
 }
 
 }  // namespace
@@ -120,23 +130,12 @@ std::optional<QMargins> frameExtents(const QWidget& window)
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
     if (extents == 0)
         return std::nullopt;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::optional<QMargins> margins;
-    if (XGetWindowProperty(display, id, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-            == Success
-        && type == XA_CARDINAL && format == 32 && count == 4) {
-        // Left, right, top, bottom; Xlib hands 32-bit items over as longs.
-        const auto* sides = reinterpret_cast<const long*>(data);
-        margins = QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
-                           static_cast<int>(sides[3]));
-    }
-    if (data)
-        XFree(data);
-    return margins;
+    const auto sides = itemsOf(display, id, extents, XA_CARDINAL, 4);
+    if (!sides || sides->size() != 4)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto side = [&](int i) { return static_cast<int>((*sides)[i]); };
+    return QMargins(side(0), side(2), side(1), side(3));
 }
 
 bool requestFrameExtents(const QWidget& window)
