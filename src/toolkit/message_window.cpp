@@ -34,7 +34,7 @@ protected:
         QMessageBox::showEvent(event);
         if (!QGuiApplication::primaryScreen())
             return;
-        placeFramed(*this, frameExtents(*this), frameOnServer(*this).size(), [this](QSize frame) {
+        placeFramed(*this, [this](QSize frame) {
             const QRect screen = DevicePixels::of(*this).toDevice(QGuiApplication::primaryScreen()->geometry());
             return centredIn(screen, frame);
         });

@@ -6,7 +6,6 @@
 #include "toolkit/handler_guard.h"
 #include "toolkit/modal_keeping.h"
 #include "toolkit/window_placement.h"
-#include "toolkit/x11_window.h"
 
 namespace toolkit {
 
@@ -22,8 +21,7 @@ void ModalWindow::showModal()
     runGuarded([this] { prepareToShow(); });
     if (!shownBefore_) {
         shownBefore_ = true;
-        placeFramed(*this, frameExtents(*this), frameOnServer(*this).size(),
-                    [this](QSize frame) { return centredIn(mainWindow_.frameOnServer(), frame); });
+        placeFramed(*this, [this](QSize frame) { return centredIn(mainWindow_.frameOnServer(), frame); });
     }
     exec();
 }

@@ -184,4 +184,9 @@ void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSiz
     new FramePlacement(window, put, announced, std::move(place));
 }
 
+void placeFramed(QWidget& window, FramePlace place)
+{
+    placeFramed(window, frameExtents(window), frameOnServer(window).size(), std::move(place));
+}
+
 }  // namespace toolkit

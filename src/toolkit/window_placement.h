@@ -42,4 +42,8 @@ using FramePlace = std::function<QPoint(QSize frame)>;
 // stays.
 void placeFramed(QWidget& window, const std::optional<QMargins>& announced, QSize guessed, FramePlace place);
 
+// The same for a window whose frame is as it stands now: the extents its
+// manager has announced, or else the frame frameOnServer gives.
+void placeFramed(QWidget& window, FramePlace place);
+
 }  // namespace toolkit
