@@ -98,10 +98,7 @@ class AccessibilityTest(GameTestCase):
     def launch_readable(self, options, environment=None):
         """Starts the game, waits for its main window, and returns the game's
         application as the accessibility bus shows it."""
-        self.game = game_test.Game(game_test.GAME, self.server, options,
-                                   environment={**bus.environment(), **(environment or {})})
-        self.addCleanup(self.game.stop)
-        self.addCleanup(self.report_output, self.game)
+        self.game = self.launch(options, {**bus.environment(), **(environment or {})})
         self.wait_main_window()
         desktop = pyatspi.Registry.getDesktop(0)
 

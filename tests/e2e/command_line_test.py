@@ -121,6 +121,7 @@ class CommandLineTest(unittest.TestCase):
                     self.assertEqual(code, status, line)
                     self.assertRegex(line, f"^{first_line}$")
 
+
 if __name__ == "__main__":
     GAME = os.path.abspath(sys.argv.pop(1))
     VERSION = sys.argv.pop(1)

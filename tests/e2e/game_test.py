@@ -129,14 +129,17 @@ class Field:
 class GameTestCase(unittest.TestCase):
     """Each test has its own X server and its own game directory."""
 
+    # The server's screen, width and height; empty for the harness's own.
+    SCREEN = ()
+
     def setUp(self):
-        self.server = XServer()
+        self.server = XServer(*self.SCREEN)
         self.addCleanup(self.server.stop)
         self.x = XClient(self.server)
         self.addCleanup(self.x.close)
 
-    def launch(self, options=None):
-        game = Game(GAME, self.server, options)
+    def launch(self, options=None, environment=None):
+        game = Game(GAME, self.server, options, environment=environment)
         self.addCleanup(game.stop)
         self.addCleanup(self.report_output, game)
         return game
@@ -249,11 +252,9 @@ class StartUpTest(GameTestCase):
         listener.bind(os.path.join(directory, "wayland-0"))
         self.addCleanup(os.unlink, os.path.join(directory, "wayland-0"))
         listener.listen(4)
-        self.game = Game(GAME, self.server, environment={
+        self.game = self.launch(environment={
             "WAYLAND_DISPLAY": os.path.join(directory, "wayland-0"),
             "XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None})
-        self.addCleanup(self.game.stop)
-        self.addCleanup(self.report_output, self.game)
         self.wait_main_window()
         # The key handling of X11: a release steers.
         before = self.field().paddle1()
@@ -296,7 +297,8 @@ class PlayTest(GameTestCase):
         self.assertEqual(wait_stable(lambda: self.field().ball(), "the ball", settle=0.5),
                          BALL_SERVE)
         self.release(KEY_SPACE)
-        box = wait_for(lambda: (lambda b: b if b != BALL_SERVE else None)(self.field().ball()), "the ball to move")
+        box = wait_for(lambda: (lambda b: b if b != BALL_SERVE else None)(self.field().ball()),
+                       "the ball to move")
         self.assertGreater(box[0], BALL_SERVE[0], "the ball moves right first")
         self.assertGreater(box[1], BALL_SERVE[1], "the ball moves down first")
 
@@ -313,7 +315,8 @@ class PlayTest(GameTestCase):
         self.x.resize(self.main, 600, 400)
         wanted = (CLIENT_WIDTH, CLIENT_HEIGHT + self.menu_height)
         wait_for(lambda: (self.x.window(self.main.id).width,
-                          self.x.window(self.main.id).height) == wanted, f"the window to snap back to {wanted}")
+                          self.x.window(self.main.id).height) == wanted,
+                 f"the window to snap back to {wanted}")
         wait_for(lambda: self.field().ball() == BALL_SERVE, "the ball at its serve position")
         field = self.field()
         self.assertEqual(field.paddle1(), serve_paddle1)

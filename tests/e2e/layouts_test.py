@@ -13,7 +13,7 @@ sys.dont_write_bytecode = True
 import game_test  # noqa: E402
 import wm_test  # noqa: E402
 from game_test import (  # noqa: E402
-    ABOUT_TITLE, APPLICATION_TITLE, DEFAULT_OPTIONS, KEY_A, KEY_D, KEY_E, KEY_G, KEY_O,
+    APPLICATION_TITLE, DEFAULT_OPTIONS, KEY_D, KEY_E, KEY_G, KEY_O,
     KEY_S, KEYS_IVAN, SETTINGS_APPLY, SETTINGS_TITLE)
 from wm_test import KEY_R, SLOW_OPTIONS, WindowManagerTestCase  # noqa: E402
 from xsession import wait_for, wait_stable  # noqa: E402
@@ -79,10 +79,7 @@ class MenuLettersTest(WindowManagerTestCase):
         self.x.key(KEY_R, False)
         self.close_modal(rules, "close box")
 
-        self.x.point(0, 0)
-        self.x.with_alt(KEY_A)
-        about = self.settled(self.x.wait_window(ABOUT_TITLE), "the About screen",
-                             centred_on=self.main_frame)
+        about = self.open_modal("about")
         self.close_modal(about, "mouse")
 
         self.choose(KEY_O, KEY_S)

@@ -13,12 +13,12 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True
-import game_test  # noqa: E402
 import wm_test  # noqa: E402
 from game_test import CLIENT_WIDTH, MAIN_TITLE  # noqa: E402
 from wm_test import (  # noqa: E402
-    QUICK_WIN_OPTIONS, WINDOW_MANAGERS, Manager, WindowManagerTestCase, in_a_session)
-from xsession import Game, WindowManager, XClient, XServer, wait_stable  # noqa: E402
+    KEYLESS_CLOSES, QUICK_WIN_OPTIONS, WINDOW_MANAGERS, Manager, WindowManagerTestCase,
+    in_a_session)
+from xsession import wait_stable  # noqa: E402
 
 # Room for the main window at twice its size, with a frame.
 SCREEN = (2560, 1600)
@@ -45,7 +45,6 @@ MANAGERS = {
                      "xfwm4", optional=False),
     "kwin_x11": WINDOW_MANAGERS["kwin_x11"],
 }
-MANAGER = None
 
 # The About screen's address line: the labels' top, the row below a label of
 # 17 rows, which cuts the descenders, and where the e-mail label begins, in
@@ -65,23 +64,14 @@ class ScaleTest(WindowManagerTestCase):
     """One X server and one window manager; the game started anew at each
     scale."""
 
-    def setUp(self):
-        self.server = XServer(*SCREEN)
-        self.addCleanup(self.server.stop)
-        self.x = XClient(self.server)
-        self.addCleanup(self.x.close)
-        self.manager = MANAGERS[MANAGER]
-        self.window_manager = WindowManager(self.manager.command, self.x)
-        self.addCleanup(self.window_manager.stop)
+    SCREEN = SCREEN
+    MANAGERS = MANAGERS
 
     def test_modals_keep_the_main_window_and_every_frame_is_centred_at_each_scale(self):
         for name, ratio, resources, environment in SCALES:
             with self.subTest(scale=name):
                 self.x.set_resources(resources)
-                self.game = Game(game_test.GAME, self.server, QUICK_WIN_OPTIONS,
-                                 environment=environment)
-                self.addCleanup(self.game.stop)
-                self.addCleanup(self.report_output, self.game)
+                self.game = self.launch(QUICK_WIN_OPTIONS, environment)
                 try:
                     self.check_scale(ratio)
                 finally:
@@ -96,14 +86,8 @@ class ScaleTest(WindowManagerTestCase):
         if "_NET_REQUEST_FRAME_EXTENTS" in self.x.supported():
             self.assertEqual(first, (self.main.x, self.main.y),
                              "the main window moved after it first showed")
-
-        def size():
-            now = self.x.window(self.main.id)
-            return now.width, now.height
-        shown = size()
-        # No key closes a modal window here: a release would start play.
-        for which, way in (("rules", "close box"), ("settings", "close box"), ("about", "mouse"),
-                           ("win", "close box")):
+        shown = self.main_size()
+        for which, way in KEYLESS_CLOSES:
             self.wait_focus(self.main, "the main window")
             modal = self.open_modal(which)
             if which == "win":
@@ -112,7 +96,7 @@ class ScaleTest(WindowManagerTestCase):
                 with self.subTest(check="the address line"):
                     self.check_address_line(modal, ratio)
             self.close_modal(modal, way)
-            self.assertEqual(wait_stable(size, "the main window's size"), shown,
+            self.assertEqual(wait_stable(self.main_size, "the main window's size"), shown,
                              f"the main window's size after the {which}")
 
     def check_address_line(self, about, ratio):
@@ -134,5 +118,5 @@ class ScaleTest(WindowManagerTestCase):
 
 
 if __name__ == "__main__":
-    MANAGER = wm_test.WINDOW_MANAGER = wm_test.chosen_manager(MANAGERS, "scale_test.py")
+    wm_test.WINDOW_MANAGER = wm_test.chosen_manager(MANAGERS, "scale_test.py")
     unittest.main()

@@ -89,6 +89,11 @@ KEY_R, KEY_F4, KEY_ALT = 27, 70, 64
 # player 2's line: the first point wins.
 QUICK_WIN_OPTIONS = DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=7").replace(
     b"score=5", b"score=1")
+# Each modal window with a way of closing it that uses no key, the win last:
+# play starts with the first release, and a release after the win brings it
+# back.
+KEYLESS_CLOSES = [("rules", "close box"), ("settings", "close box"), ("about", "mouse"),
+                  ("win", "close box")]
 # A slow ball and a far target: no win comes while a test works the menus.
 SLOW_OPTIONS = DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=1").replace(
     b"score=5", b"score=10")
@@ -123,9 +128,12 @@ class WindowManagerTestCase(GameTestCase):
     """Each test has its own X server with the window manager running on it.
     No test sets the input focus itself: the window manager gives it."""
 
+    # The table the chosen manager is taken from.
+    MANAGERS = WINDOW_MANAGERS
+
     def setUp(self):
         super().setUp()
-        self.manager = WINDOW_MANAGERS[WINDOW_MANAGER]
+        self.manager = self.MANAGERS[WINDOW_MANAGER]
         self.window_manager = WindowManager(self.manager.command, self.x)
         self.addCleanup(self.window_manager.stop)
 
@@ -210,18 +218,26 @@ class WindowManagerTestCase(GameTestCase):
                                  f"visible: {self.x.visible()}; the manager's output: "
                                  f"{self.window_manager.log()[-2000:]!r}") from None
 
-    def steers_at_once(self, step=STEP, after_win=None):
+    def steers_at_once(self, step=STEP):
         """A release reaches paddle 1 with the focus where the window
-        manager left it: down, or up when the paddle is low in the field.
-        After the win message `after_win` the release resumes play, and the
-        same win is announced again."""
+        manager left it: down, or up when the paddle is low in the field."""
         self.wait_focus(self.main, "the main window")
         before = self.field().paddle1()
         keycode, dy = (KEY_S, step) if before[1] < 200 else (KEY_W, -step)
         self.x.tap(keycode)
         self.wait_paddle1(shifted(before, 0, dy), "paddle 1 to move on the next release")
-        if after_win is not None:
-            self.win_announced_again(after_win)
+
+    def steers_after_win(self, message):
+        """The win message was closed by Enter, whose release resumed play:
+        the same win is announced again. The next release steers and resumes
+        play too, so the win is announced once more."""
+        again = self.win_announced_again(message)
+        self.steers_at_once()
+        self.win_announced_again(again)
+
+    def main_size(self):
+        now = self.x.window(self.main.id)
+        return now.width, now.height
 
     def win_announced_again(self, message):
         """A key release after a win resumes play with the score still at
@@ -348,8 +364,7 @@ class FrozenTest(WindowManagerTestCase):
         modal = self.open_modal(which)
 
         def still():
-            main = self.x.window(self.main.id)
-            return (main.width, main.height), self.field_boxes()
+            return self.main_size(), self.field_boxes()
         before = wait_stable(still, "the field behind the modal window")
         self.x.wm_state(self.main, True, *MAXIMISED)
         self.x.wm_state(self.main, True, "_NET_WM_STATE_FULLSCREEN")
@@ -361,11 +376,12 @@ class FrozenTest(WindowManagerTestCase):
 
         self.close_modal(modal, way)
         if which == "win":
-            modal = self.win_announced_again(modal)
-        self.steers_at_once(after_win=modal if which == "win" else None)
+            self.steers_after_win(modal)
+        else:
+            self.steers_at_once()
         # A resize refused meanwhile is not applied once the limits are gone,
         # as mutter would apply the last one it held back.
-        self.assertEqual(wait_stable(lambda: still()[0], "the main window's size", settle=1.0),
+        self.assertEqual(wait_stable(self.main_size, "the main window's size", settle=1.0),
                          before[0])
 
 
@@ -399,17 +415,13 @@ class MaximiseTest(WindowManagerTestCase):
     def test_maximise_and_restore_each_end_in_the_serve_layout_for_their_size(self):
         self.skip_when_tiling("sizes windows itself")
         self.start()
-
-        def size():
-            now = self.x.window(self.main.id)
-            return now.width, now.height
         for maximise in (True, False):
             with self.subTest(maximise=maximise):
                 # A restore need not give the old size back: kwin now and then
                 # restores to two thirds of the screen instead.
-                before = size()
+                before = self.main_size()
                 self.x.wm_state(self.main, maximise, *MAXIMISED)
-                wait_for(lambda: size() != before, "the size to change")
+                wait_for(lambda: self.main_size() != before, "the size to change")
                 self.main = self.settled(self.main, "the main window")
                 self.assertTrue(self.in_serve_layout(self.main.width),
                                 f"not the serve layout at {self.main}: {self.field_boxes()}")
@@ -455,10 +467,7 @@ class TransientTest(WindowManagerTestCase):
 
     def test_each_modal_window_is_transient_for_the_main_window(self):
         self.start(QUICK_WIN_OPTIONS)
-        # The win last: play starts with the first release. Each is closed
-        # by no key, since a release would start play, or bring the win back.
-        for which, way in (("rules", "close box"), ("settings", "close box"), ("about", "mouse"),
-                           ("win", "close box")):
+        for which, way in KEYLESS_CLOSES:
             with self.subTest(modal=which):
                 self.wait_focus(self.main, "the main window")
                 modal = self.open_modal(which)
@@ -525,7 +534,7 @@ class RequestsDuringMessageTest(WindowManagerTestCase):
         self.close_modal(message, "enter")
         main = self.x.window(self.main.id)
         self.assertTrue(main.viewable and not self.x.iconic(main), "the main window is not shown")
-        self.steers_at_once(after_win=self.win_announced_again(message))
+        self.steers_after_win(message)
 
 
 class MessageActionsTest(WindowManagerTestCase):
@@ -547,7 +556,7 @@ class MessageActionsTest(WindowManagerTestCase):
                  "the message to be shown again")
         self.wait_focus(message, "the message")
         self.close_modal(message, "enter")
-        self.steers_at_once(after_win=self.win_announced_again(message))
+        self.steers_after_win(message)
 
 
 class TilingTest(WindowManagerTestCase):
