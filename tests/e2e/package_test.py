@@ -95,7 +95,6 @@ def package_files(deb):
 def the_packages():
     """dpkg-buildpackage's output in the package folder, by kind, or None
     when there is none."""
-    version = None
     changes = glob.glob(os.path.join(PACKAGES, "quov_*.changes"))
     if len(changes) != 1:
         return None

@@ -45,6 +45,18 @@ def _clean_up_and_exit(signum, frame):
     os._exit(128 + signum)
 
 
+def _new_directory(prefix):
+    """A new temporary directory, which a signal's clean-up removes too."""
+    directory = tempfile.mkdtemp(prefix=prefix)
+    _live_directories.add(directory)
+    return directory
+
+
+def _remove_directory(directory, ignore_errors=True):
+    shutil.rmtree(directory, ignore_errors=ignore_errors)
+    _live_directories.discard(directory)
+
+
 def _write_setting(path, value):
     with open(path, "w") as f:
         f.write(value)
@@ -207,8 +219,7 @@ class SessionBus:
     finds it through this bus only."""
 
     def __init__(self, timeout=PATIENCE):
-        self.runtime_directory = tempfile.mkdtemp(prefix="quov-bus-")
-        _live_directories.add(self.runtime_directory)
+        self.runtime_directory = _new_directory("quov-bus-")
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                             "AT_SPI_BUS_ADDRESS")}
@@ -218,8 +229,7 @@ class SessionBus:
                 lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"],
                 "its address", timeout, env=env, cwd=self.runtime_directory)
         except BaseException:
-            shutil.rmtree(self.runtime_directory, ignore_errors=True)
-            _live_directories.discard(self.runtime_directory)
+            _remove_directory(self.runtime_directory)
             raise
 
     def environment(self):
@@ -229,8 +239,7 @@ class SessionBus:
 
     def stop(self):
         _kill(self.process, 5)
-        shutil.rmtree(self.runtime_directory, ignore_errors=True)
-        _live_directories.discard(self.runtime_directory)
+        _remove_directory(self.runtime_directory)
 
 
 class Image:
@@ -743,8 +752,7 @@ class WindowManager:
 
     def __init__(self, command, client):
         self.server = client.server
-        self.directory = tempfile.mkdtemp(prefix="quov-wm-")
-        _live_directories.add(self.directory)
+        self.directory = _new_directory("quov-wm-")
         env = client.server.environment()
         env["HOME"] = env["XDG_CONFIG_HOME"] = env["XDG_CACHE_HOME"] = self.directory
         self.log_path = os.path.join(self.directory, "wm.log")
@@ -844,8 +852,7 @@ class WindowManager:
         # Nothing of a manager's is kept, and fluxbox takes five seconds
         # over a SIGTERM.
         _kill(self.process, None)
-        shutil.rmtree(self.directory, ignore_errors=True)
-        _live_directories.discard(self.directory)
+        _remove_directory(self.directory)
 
 
 class Game:
@@ -857,9 +864,7 @@ class Game:
     def __init__(self, binary, server, options=None, args=(), environment=None, directory=None,
                  prefix=()):
         self.owns_directory = directory is None
-        self.directory = tempfile.mkdtemp(prefix="quov-e2e-") if directory is None else directory
-        if self.owns_directory:
-            _live_directories.add(self.directory)
+        self.directory = _new_directory("quov-e2e-") if directory is None else directory
         self.options_path = os.path.join(self.directory, "Options.ini")
         if options is not None:
             with open(self.options_path, "wb") as f:
@@ -893,6 +898,5 @@ class Game:
     def stop(self):
         _kill(self.process, 5)
         if self.owns_directory:
-            shutil.rmtree(self.directory)
-            _live_directories.discard(self.directory)
+            _remove_directory(self.directory, ignore_errors=False)
             self.owns_directory = False
