@@ -18,7 +18,8 @@ SANITIZE_OPTIONS := -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 
 # One tree, build/, serves every command. make run configures a fresh tree
 # without the tests and benchmarks, which the run tier of packages builds;
-# make test, bench and package switch them on. A tree that has them still
+# make test and bench switch them on (make package builds in a copy of its
+# own). A tree that has them still
 # builds the game, so make run keeps it as it is rather than switching them
 # off and on again. The options of the last configure are kept in a stamp,
 # and cmake runs again only when they change; after that, CMake's build
