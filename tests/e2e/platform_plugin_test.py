@@ -15,9 +15,10 @@ import sys
 import tempfile
 import unittest
 
+from xsession import run_tests
+
 GAME = None
 PLATFORMS = None
-SKIPPED = 77
 
 
 def in_own_namespace():
@@ -67,7 +68,4 @@ class PlatformPluginTest(unittest.TestCase):
 if __name__ == "__main__":
     GAME = os.path.abspath(sys.argv.pop(1))
     PLATFORMS = sys.argv.pop(1)
-    result = unittest.main(exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)
+    run_tests()

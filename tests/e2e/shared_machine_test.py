@@ -24,9 +24,8 @@ sys.dont_write_bytecode = True
 import options_file_test  # noqa: E402
 from options_file_test import (HAND_WRITTEN, HAND_WRITTEN_DEFAULTS, OptionsFileTestCase,  # noqa: E402
                                SimultaneousAppliesTestCase, needs_strace, slowed, temporaries)
-from xsession import change_setting, wait_for  # noqa: E402
+from xsession import change_setting, run_tests, wait_for  # noqa: E402
 
-SKIPPED = 77
 NOBODY = 65534
 PROTECTED_SYMLINKS = "/proc/sys/fs/protected_symlinks"
 FS_IOC_GETFLAGS = 0x80086601
@@ -316,7 +315,4 @@ class LeftoversTest(SharedMachineTestCase):
 
 if __name__ == "__main__":
     options_file_test.GAME = os.path.abspath(sys.argv.pop(1))
-    result = unittest.main(exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)
+    run_tests()

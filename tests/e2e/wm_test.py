@@ -23,7 +23,7 @@ from game_test import (  # noqa: E402
     KEY_RETURN, KEY_S, KEY_W, MAIN_TITLE, OUTER_HEIGHT, OUTER_WIDTH, PADDLE1_COLOURS,
     PADDLE2_COLOURS, PADDLE_SIZE, SETTINGS_EDIT1, SETTINGS_TITLE, STEP, GameTestCase, inside,
     shifted)
-from xsession import WindowManager, wait_for, wait_stable  # noqa: E402
+from xsession import SKIPPED, WindowManager, wait_for, wait_stable  # noqa: E402
 
 
 def without_breeze():
@@ -81,7 +81,6 @@ WINDOW_MANAGERS = {
                   optional=False, tiling=True),
 }
 WINDOW_MANAGER = None
-SKIPPED = 77
 
 
 KEY_R, KEY_F4, KEY_ALT = 27, 70, 64

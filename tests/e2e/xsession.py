@@ -13,9 +13,11 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 
 _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
@@ -86,9 +88,21 @@ signal.signal(signal.SIGINT, _clean_up_and_exit)
 # same for every wait: no step of a test is timed.
 PATIENCE = 30
 
+# The exit status by which CTest counts a test as skipped (SKIP_RETURN_CODE).
+SKIPPED = 77
+
 # How long a round trip to a server may take before a program just stopped
 # is taken to hold it grabbed. Too short a time only costs another try.
 _GRAB_TEST = 1.0
+
+
+def run_tests():
+    """Runs the script's tests and exits: with 1 when one failed, with
+    SKIPPED when every one was skipped, and otherwise with 0."""
+    result = unittest.main(exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.testsRun and len(result.skipped) == result.testsRun else 0)
 
 
 def wait_for(condition, what, timeout=PATIENCE, interval=0.05):
