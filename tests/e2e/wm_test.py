@@ -73,7 +73,14 @@ WINDOW_MANAGERS = {
     "mutter_attached": Manager(mutter(True), "mutter"),
     "metacity": Manager(in_a_session("metacity", "--sm-disable", "--no-composite"), "metacity"),
     "icewm": Manager(["icewm"], "icewm", optional=False),
-    "fluxbox": Manager(["fluxbox"], "fluxbox", optional=False),
+    # Its stock style has a wallpaper, which it sets through fbsetbg. Where
+    # no program sets it, or the program fails, fbsetbg opens a message
+    # window that takes the focus. An overlay with no background keeps
+    # fluxbox from calling it; fluxbox copies its own overlay only where
+    # there is none.
+    "fluxbox": Manager(["sh", "-c", 'mkdir -p "$HOME/.fluxbox" && '
+                        'echo "background: none" > "$HOME/.fluxbox/overlay" && exec fluxbox'],
+                       "fluxbox", optional=False),
     # The stock configuration, put where i3 looks first, so that its
     # configuration wizard does not open a window of its own.
     "i3": Manager(["sh", "-c", 'mkdir -p "$XDG_CONFIG_HOME/i3" && '
