@@ -78,14 +78,14 @@ std::optional<QRect> shownOnServer(const QWidget& window);
 // X11.
 std::optional<QSize> screenOnServer(const QWidget& window);
 
-// Keeps resize steps out of the window's size hints (WM_NORMAL_HINTS) for as
-// long as it lives. The game asks for none, but Qt, when it scales, gives a
-// window steps of one logical pixel, which it rounds to two device pixels at
-// 150%: a manager that honours them can then give the window no odd size,
-// such as 742 x 1.5 = 1113, and moves it off the size the game asks for. Qt
-// writes the hints anew whenever a size limit or the geometry changes; each
-// time the steps are taken out again. Call once the native window exists.
-// Nothing off X11.
+// Keeps resize steps, and the base size they count from, out of the window's
+// size hints (WM_NORMAL_HINTS) for as long as it lives. The game asks for
+// none, but Qt, when it scales, gives a window steps of one logical pixel,
+// which it rounds to two device pixels at 150%: a manager that honours them
+// can then give the window no odd size, such as 742 x 1.5 = 1113, and moves
+// it off the size the game asks for. Qt writes the hints anew whenever a
+// size limit or the geometry changes; each time the steps are taken out
+// again. Call once the native window exists. Nothing off X11.
 void keepWithoutResizeSteps(QWidget& window);
 
 // Sends the window manager a configure request for this size even when Qt

@@ -44,6 +44,7 @@ MANAGERS = {
                       *in_a_session("xfwm4", "--compositor=off", "--sm-client-disable")],
                      "xfwm4", optional=False),
     "kwin_x11": WINDOW_MANAGERS["kwin_x11"],
+    "fluxbox": WINDOW_MANAGERS["fluxbox"],
 }
 
 # The About screen's address line: the labels' top, the row below a label of
@@ -83,7 +84,7 @@ class ScaleTest(WindowManagerTestCase):
         _, first = self.x.first_shown_place(MAIN_TITLE)
         self.wait_main_window()
         self.assertEqual(self.main.width, device(CLIENT_WIDTH, ratio), "not at the scale")
-        if "_NET_REQUEST_FRAME_EXTENTS" in self.x.supported():
+        if self.manager.answers_frame_request and "_NET_REQUEST_FRAME_EXTENTS" in self.x.supported():
             self.assertEqual(first, (self.main.x, self.main.y),
                              "the main window moved after it first showed")
         shown = self.main_size()

@@ -59,6 +59,9 @@ class Manager(NamedTuple):
     tiling: bool = False
     # Why an installed manager cannot give a fair run, or None.
     lacking: Callable[[], Optional[str]] = lambda: None
+    # A manager may list _NET_REQUEST_FRAME_EXTENTS in _NET_SUPPORTED and
+    # still tell no frame before it has mapped the window, as fluxbox does.
+    answers_frame_request: bool = True
 
 
 # How each window manager is started, by the name of its test.
@@ -80,7 +83,7 @@ WINDOW_MANAGERS = {
     # there is none.
     "fluxbox": Manager(["sh", "-c", 'mkdir -p "$HOME/.fluxbox" && '
                         'echo "background: none" > "$HOME/.fluxbox/overlay" && exec fluxbox'],
-                       "fluxbox", optional=False),
+                       "fluxbox", optional=False, answers_frame_request=False),
     # The stock configuration, put where i3 looks first, so that its
     # configuration wizard does not open a window of its own.
     "i3": Manager(["sh", "-c", 'mkdir -p "$XDG_CONFIG_HOME/i3" && '
