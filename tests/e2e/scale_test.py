@@ -45,6 +45,7 @@ MANAGERS = {
                      "xfwm4", optional=False),
     "kwin_x11": WINDOW_MANAGERS["kwin_x11"],
     "fluxbox": WINDOW_MANAGERS["fluxbox"],
+    "icewm": WINDOW_MANAGERS["icewm"],
 }
 
 # The About screen's address line: the labels' top, the row below a label of
