@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -267,8 +268,14 @@ private:
 void keepWithoutResizeSteps(QWidget& window)
 {
     Display* display = x11Display();
-    if (display && window.internalWinId() != 0)
-        new ResizeStepsFilter(window, display);
+    if (!display || window.internalWinId() == 0)
+        return;
+    // Qt scales a base size that was never set, -1, with the steps, and
+    // writes it with them: -2 at 150%, which fluxbox, reading the hints
+    // before the steps were out, took for 65534. A base of 0 means none.
+    if (QWindow* handle = window.windowHandle())
+        handle->setBaseSize(QSize(0, 0));
+    new ResizeStepsFilter(window, display);
 }
 
 void requestSize(const QWidget& window, QSize size)
