@@ -73,6 +73,8 @@ private:
                 justShown = true;
             }
         }
+        if (asked_)
+            askAgainIfDropped();
         const std::optional<QMargins> margins = frameExtents(window_);
         // The first frame announced places the window wherever it stands: a
         // manager may have moved it by a policy of its own before it said,
@@ -83,8 +85,24 @@ private:
             placedFor_ = margins;
             place(*margins);
         }
-        if ((placed && !margins->isNull()) || (shown_ ? ++looks_ == kLooks : ++looksBeforeShown_ == kLooksBeforeShown))
+        if ((placed && !margins->isNull() && !asked_)
+            || (shown_ ? ++looks_ == kLooks : ++looksBeforeShown_ == kLooksBeforeShown))
             stop();
+    }
+
+    // A manager that tells the frame as it takes the window, as fluxbox
+    // does, may drop a request that comes meanwhile and show the window where
+    // it stood: while it stands there, the request goes again. Once it shows
+    // where it was asked to, or anywhere else, the request is done.
+    void askAgainIfDropped()
+    {
+        const std::optional<QRect> own = shownOnServer(window_);
+        if (!own)
+            return;
+        if (near(own->topLeft(), askedFrom_) && !near(own->topLeft(), *asked_))
+            requestPlace(window_, *asked_);
+        else
+            asked_.reset();
     }
 
     // Whether the window still stands as the game put it or as it showed,
@@ -110,6 +128,8 @@ private:
         const DevicePixels pixels = DevicePixels::of(window_);
         framePut_ = place_(ownOnServer(window_).size().grownBy(margins));
         const QPoint inside = framePut_ + QPoint(margins.left(), margins.top());
+        asked_ = inside;
+        askedFrom_ = ownOnServer(window_).topLeft();
         if (pixels.toLogical(inside) != window_.geometry().topLeft())
             window_.setGeometry(QRect(pixels.toLogical(inside), window_.size()));
     }
@@ -126,6 +146,10 @@ private:
     QPoint framePut_;
     // The frame the window was last placed for.
     std::optional<QMargins> placedFor_;
+    // Where the window itself was last asked to stand, until it has stood
+    // somewhere since, and where it stood then, in device pixels.
+    std::optional<QPoint> asked_;
+    QPoint askedFrom_;
     // Where the window first showed on the server, and its size then, in
     // device pixels.
     std::optional<QPoint> shown_;

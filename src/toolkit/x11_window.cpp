@@ -291,4 +291,14 @@ void requestSize(const QWidget& window, QSize size)
     XFlush(display);
 }
 
+void requestPlace(const QWidget& window, QPoint place)
+{
+    Display* display = x11Display();
+    const WId id = window.internalWinId();
+    if (!display || id == 0)
+        return;
+    XMoveWindow(display, id, place.x(), place.y());
+    XFlush(display);
+}
+
 }  // namespace toolkit

@@ -95,4 +95,9 @@ void keepWithoutResizeSteps(QWidget& window);
 // keeps them, so that no manager fits it to steps Qt has just written.
 void requestSize(const QWidget& window, QSize size);
 
+// Sends the window manager a configure request for this place of the window
+// itself, in device pixels, even when Qt believes the window stands there
+// already, which Qt would drop.
+void requestPlace(const QWidget& window, QPoint place);
+
 }  // namespace toolkit
