@@ -90,7 +90,8 @@ class ScaleTest(WindowManagerTestCase):
                              "the main window moved after it first showed")
         shown = self.main_size()
         for which, way in KEYLESS_CLOSES:
-            self.wait_focus(self.main, "the main window")
+            if which != "win":
+                self.wait_focus(self.main, "the main window")
             modal = self.open_modal(which)
             if which == "win":
                 modal = self.settled(modal, "the win message", centred_on=self.desktop)

@@ -98,10 +98,12 @@ KEY_R, KEY_F4, KEY_ALT = 27, 70, 64
 # player 2's line: the first point wins.
 QUICK_WIN_OPTIONS = DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=7").replace(
     b"score=5", b"score=1")
-# Each modal window with a way of closing it that uses no key, the win last:
-# play starts with the first release, and a release after the win brings it
-# back.
-KEYLESS_CLOSES = [("rules", "close box"), ("settings", "close box"), ("about", "mouse"),
+# Each modal window with a way of closing it that uses no key, the Settings
+# dialog and the win last. Closing the dialog restarts play, and with quick
+# win options the win then comes by itself a moment later, wherever the
+# focus is: no other window comes between them. A release after the win
+# would bring it back.
+KEYLESS_CLOSES = [("rules", "close box"), ("about", "mouse"), ("settings", "close box"),
                   ("win", "close box")]
 # A slow ball and a far target: no win comes while a test works the menus.
 SLOW_OPTIONS = DEFAULT_OPTIONS.replace(b"speedball=5", b"speedball=1").replace(
@@ -262,7 +264,9 @@ class WindowManagerTestCase(GameTestCase):
 
     def open_modal(self, which):
         """Opens the win announcement, the Settings dialog or the About
-        screen from the keyboard and returns it."""
+        screen from the keyboard and returns it. For the win, S starts play
+        where it stands still; where play runs, the win may have come
+        already."""
         before = self.x.visible()
         if which == "win":
             self.x.tap(KEY_S)
@@ -478,7 +482,8 @@ class TransientTest(WindowManagerTestCase):
         self.start(QUICK_WIN_OPTIONS)
         for which, way in KEYLESS_CLOSES:
             with self.subTest(modal=which):
-                self.wait_focus(self.main, "the main window")
+                if which != "win":
+                    self.wait_focus(self.main, "the main window")
                 modal = self.open_modal(which)
                 self.assertEqual(self.x.transient_for(modal), self.main.id)
                 self.close_modal(modal, way)
