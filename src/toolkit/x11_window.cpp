@@ -224,8 +224,7 @@ void dropResizeSteps(Display* display, WId id)
     long given = 0;
     if (XGetWMNormalHints(display, id, &hints, &given) == 0 || !(hints.flags & PResizeInc))
         return;
-    // The base size belongs to the steps, and Qt's, -2 at 150%, would be
-    // read by a manager that takes it without them as a size of 65534.
+    // The base size counts only for the steps, and goes with them.
     hints.flags &= ~(PResizeInc | PBaseSize);
     XSetWMNormalHints(display, id, &hints);
     XFlush(display);
