@@ -61,14 +61,9 @@ void ModalFreeze::modalWindowClosed()
 void ModalFreeze::sizeChanged()
 {
     // A window system that does not honour the fixed size is put back, and
-    // the field stays as it is. Qt's resize writes the hints with their
-    // steps again, and a manager that fits the window to them at once, as
-    // icewm does, would keep it a step off: the request that follows goes
-    // after hints without them.
-    if (window_.size() != frozenGeometry_.size()) {
+    // the field stays as it is.
+    if (window_.size() != frozenGeometry_.size())
         window_.resize(frozenGeometry_.size());
-        requestSize(window_, DevicePixels::of(window_).toDevice(frozenGeometry_.size()));
-    }
 }
 
 void ModalFreeze::placeChanged()

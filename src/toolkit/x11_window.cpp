@@ -218,16 +218,18 @@ std::optional<QSize> screenOnServer(const QWidget& window)
 
 namespace {
 
-void dropResizeSteps(Display* display, WId id)
+// Whether there were steps to take out.
+bool dropResizeSteps(Display* display, WId id)
 {
     XSizeHints hints{};
     long given = 0;
     if (XGetWMNormalHints(display, id, &hints, &given) == 0 || !(hints.flags & PResizeInc))
-        return;
+        return false;
     // The base size counts only for the steps, and goes with them.
     hints.flags &= ~(PResizeInc | PBaseSize);
     XSetWMNormalHints(display, id, &hints);
     XFlush(display);
+    return true;
 }
 
 // Takes the steps out after each of Qt's writes of the hints, which the
@@ -235,7 +237,7 @@ void dropResizeSteps(Display* display, WId id)
 class ResizeStepsFilter : public QObject, public QAbstractNativeEventFilter {
 public:
     ResizeStepsFilter(QWidget& window, Display* display)
-        : QObject(&window), display_(display), id_(window.internalWinId()),
+        : QObject(&window), window_(window), display_(display), id_(window.internalWinId()),
           hints_(XInternAtom(display, "WM_NORMAL_HINTS", False))
     {
         qApp->installNativeEventFilter(this);
@@ -251,12 +253,21 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-        if (change->window == id_ && change->atom == hints_ && change->state == XCB_PROPERTY_NEW_VALUE)
-            dropResizeSteps(display_, id_);
+        if (change->window != id_ || change->atom != hints_ || change->state != XCB_PROPERTY_NEW_VALUE
+            || !dropResizeSteps(display_, id_))
+            return false;
+        // A manager that fits the window to the steps the moment Qt writes
+        // them, as icewm does, has made it a step smaller meanwhile. The size
+        // Qt wrote them for, the one it believes until the manager's answer
+        // comes, is asked for again after hints without them.
+        const QSize size = DevicePixels::of(window_).toDevice(window_.size());
+        XResizeWindow(display_, id_, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+        XFlush(display_);
         return false;
     }
 
 private:
+    QWidget& window_;
     Display* display_;
     WId id_;
     Atom hints_;
