@@ -85,7 +85,9 @@ std::optional<QSize> screenOnServer(const QWidget& window);
 // can then give the window no odd size, such as 742 x 1.5 = 1113, and moves
 // it off the size the game asks for. Qt writes the hints anew whenever a
 // size limit or the geometry changes; each time the steps are taken out
-// again. Call once the native window exists. Nothing off X11.
+// again, and the size Qt wrote them for is asked for anew, since a manager
+// may have fitted the window to them meanwhile. Call once the native window
+// exists. Nothing off X11.
 void keepWithoutResizeSteps(QWidget& window);
 
 // Sends the window manager a configure request for this size even when Qt
