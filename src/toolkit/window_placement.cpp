@@ -126,10 +126,11 @@ private:
         // The window itself is placed inside the frame: Qt's move() would
         // place the frame by Qt's own reading of it.
         const DevicePixels pixels = DevicePixels::of(window_);
-        framePut_ = place_(ownOnServer(window_).size().grownBy(margins));
+        const QRect own = ownOnServer(window_);
+        framePut_ = place_(own.size().grownBy(margins));
         const QPoint inside = framePut_ + QPoint(margins.left(), margins.top());
         asked_ = inside;
-        askedFrom_ = ownOnServer(window_).topLeft();
+        askedFrom_ = own.topLeft();
         if (pixels.toLogical(inside) != window_.geometry().topLeft())
             window_.setGeometry(QRect(pixels.toLogical(inside), window_.size()));
     }

@@ -218,6 +218,12 @@ std::optional<QSize> screenOnServer(const QWidget& window)
 
 namespace {
 
+void sendResize(Display* display, WId id, QSize size)
+{
+    XResizeWindow(display, id, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+    XFlush(display);
+}
+
 // Whether there were steps to take out.
 bool dropResizeSteps(Display* display, WId id)
 {
@@ -260,9 +266,7 @@ public:
         // them, as icewm does, has made it a step smaller meanwhile. The size
         // Qt wrote them for, the one it believes until the manager's answer
         // comes, is asked for again after hints without them.
-        const QSize size = DevicePixels::of(window_).toDevice(window_.size());
-        XResizeWindow(display_, id_, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
-        XFlush(display_);
+        sendResize(display_, id_, DevicePixels::of(window_).toDevice(window_.size()));
         return false;
     }
 
@@ -297,8 +301,7 @@ void requestSize(const QWidget& window, QSize size)
     // Qt may have just written the hints with their steps again, and a
     // manager fits a request to the hints it has when the request comes.
     dropResizeSteps(display, id);
-    XResizeWindow(display, id, static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
-    XFlush(display);
+    sendResize(display, id, size);
 }
 
 void requestPlace(const QWidget& window, QPoint place)
