@@ -90,9 +90,7 @@ class ScaleTest(WindowManagerTestCase):
                              "the main window moved after it first showed")
         shown = self.main_size()
         for which, way in KEYLESS_CLOSES:
-            if which != "win":
-                self.wait_focus(self.main, "the main window")
-            modal = self.open_modal(which)
+            modal = self.open_keyless(which)
             if which == "win":
                 modal = self.settled(modal, "the win message", centred_on=self.desktop)
             if which == "about":

@@ -262,6 +262,14 @@ class WindowManagerTestCase(GameTestCase):
         self.wait_focus(self.main, "the main window")
         return again
 
+    def open_keyless(self, which):
+        """Opens the next window of KEYLESS_CLOSES. Each but the win opens
+        from the main window once it has the focus; the win may have come
+        by itself since the Settings dialog closed, and then has it."""
+        if which != "win":
+            self.wait_focus(self.main, "the main window")
+        return self.open_modal(which)
+
     def open_modal(self, which):
         """Opens the win announcement, the Settings dialog or the About
         screen from the keyboard and returns it. For the win, S starts play
@@ -482,9 +490,7 @@ class TransientTest(WindowManagerTestCase):
         self.start(QUICK_WIN_OPTIONS)
         for which, way in KEYLESS_CLOSES:
             with self.subTest(modal=which):
-                if which != "win":
-                    self.wait_focus(self.main, "the main window")
-                modal = self.open_modal(which)
+                modal = self.open_keyless(which)
                 self.assertEqual(self.x.transient_for(modal), self.main.id)
                 self.close_modal(modal, way)
 
